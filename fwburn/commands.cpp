@@ -1,0 +1,36 @@
+#include "fwburn/commands.h"
+
+#include <cstdio>
+
+#include "fwburn/messages.h"
+
+namespace {
+
+struct HandlerEntry {
+    CommandId id;
+    CommandHandler handler;
+};
+
+// One line per command; each helper adds the lines of its own commands.
+const HandlerEntry HANDLERS[] = {
+    {CMD_CLEAR_SEMAPHORE, run_clear_semaphore},
+};
+
+}  // namespace
+
+CommandHandler find_handler(int id) {
+    for (const HandlerEntry& entry : HANDLERS)
+        if (entry.id == id) return entry.handler;
+    return nullptr;
+}
+
+bool dispatch_command(CommandContext& ctx) {
+    CommandHandler handler = find_handler(ctx.id);
+    if (!handler) {
+        printf(MSG_INVALID_COMMAND_ID, int(ctx.id));
+        return false;
+    }
+    return handler(ctx);
+}
+
+bool run_clear_semaphore(CommandContext&) { return true; }
