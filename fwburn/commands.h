@@ -6,7 +6,7 @@
 // (plus the #include). A handler prints its own messages (messages.h style:
 // "*** ERROR *** ...") and returns true for exit status 0, false for 1. The
 // flash and image file are opened before the handler runs and closed after it,
-// on every path, by the run sequence.
+// on every path, by the run sequence; so a handler never calls exit().
 #pragma once
 
 #include <cstdint>

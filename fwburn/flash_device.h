@@ -1,6 +1,12 @@
 // Behaviour common to both flash kinds: opening with the flash semaphore,
 // closing, bounded and progress-reporting reads, sector erase, single-word
 // rewrite and bank selection. Parallel CFI and serial SPI flash derive from it.
+//
+// A kind overrides close() to restore its own registers first and then calls
+// FlashDevice::close(); since a base destructor cannot reach the override, each
+// kind's destructor calls close() itself. A kind restores only what its
+// setup_gpio saved: open() fails before setup_gpio (device or semaphore) leave
+// the object closed.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +48,10 @@ struct FlashGeometry {
 
 class FlashDevice : public ImageSource {
 public:
+    static constexpr uint32_t SEMAPHORE_ADDRESS = 0xF03FC;
+    static constexpr uint32_t DEVICE_ID_ADDRESS = 0xF0014;
+
+
     ~FlashDevice() override;
 
     using ImageSource::open;
@@ -53,6 +63,8 @@ public:
     virtual bool open(const char* device, bool force_lock, bool skip_init);
     virtual bool wait_gateway(const char* operation) = 0;
     virtual bool erase_sector(uint32_t address);
+    // Rewrites one word (its value; stored big-endian) by rewriting its whole
+    // sector, and does nothing when the word already holds the value.
     virtual bool write_word(uint32_t address, uint32_t word);
     virtual bool write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify);
     virtual bool lock();

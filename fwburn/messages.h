@@ -17,6 +17,8 @@
 #define MSG_INVALID_GUID "Invalid GUID syntax (%s) %s \n"
 #define MSG_INVALID_BSN "Invalid BSN. Should be VTxxxxx[-]R[xx]ddmmyy-nnn[-cc]\n"
 #define MSG_BSN_RANGE "Valid BSN format is: VTxxxxx[-]R[xx]ddmmyy-nnn[-cc]\n%s.\n"
+#define BSN_OVER_MAX "%s should not exceed %u"
+#define BSN_ZERO "%s can't be zero"
 
 // Commands and their inputs
 #define MSG_NO_COMMAND_WITH_CLEAR "*** ERROR *** No command is allowed when -clear_semaphore flag is given.\n"
@@ -29,6 +31,7 @@
 #define MSG_TOO_MANY_ARGS "*** ERROR *** Command \"%s\" requires %d arguments, but %d arguments were given\n"
 #define MSG_UNKNOWN_ARGS_ID "*** INTERNAL ERROR *** Unknown command given to CheckMaxCmdArguments (%d)\n"
 #define MSG_INVALID_COMMAND_ID "*** INTERNAL ERROR *** Invalid command %d.\n"
+#define MSG_UNEXPECTED_FAILURE "*** INTERNAL ERROR *** %s\n"
 
 // Opening the device and the image
 #define MSG_NO_FLASH_TYPE "*** ERROR *** Can't get flash type using device %s\n"
@@ -73,5 +76,5 @@
 #define PROGRESS_DONE "\b\b\b\b100%%"
 
 // Help texts (help_text.cpp)
-void print_usage(const char* program);
-void print_extended_help(const char* program);
+void print_usage();
+void print_extended_help();

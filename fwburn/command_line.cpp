@@ -1,0 +1,380 @@
+#include "fwburn/command_line.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/numbers.h"
+#include "fwburn/messages.h"
+#include "fwburn/settings.h"
+
+namespace {
+
+// ---- Switches ----
+
+enum class Match {
+    EXACT,   // the whole argument equals the word
+    PREFIX,  // the argument is a leading part of the word, at least "-x"
+    FIRST,   // the argument's first `length` characters equal the word's
+};
+
+enum class Action {
+    DUAL_IMAGE, CLEAR_SEMAPHORE, DEVICE, VERSION, VERSION_REVISION, UNLOCK, NOERASE, NOBURN, CRC, BYTEWRITE,
+    VSD, PSID, BSN, IMAGE, GUID, GUIDS, SILENT, USE_IMAGE_PS, NOFS, SKIP_IS, YES, BYTE_MODE, EXTENDED_HELP, HELP,
+};
+
+struct Switch {
+    const char* word;
+    Match match;
+    size_t length;     // for Match::FIRST
+    bool takes_param;
+    Action action;
+};
+
+// Matched in this order; the order decides between overlapping forms (-unlock
+// before -u, -device before nothing else starting with -d).
+const Switch SWITCHES[] = {
+    {"-dual_image", Match::EXACT, 0, false, Action::DUAL_IMAGE},
+    {"-clear_semaphore", Match::EXACT, 0, false, Action::CLEAR_SEMAPHORE},
+    {"-device", Match::PREFIX, 0, true, Action::DEVICE},
+    {"-v", Match::EXACT, 0, false, Action::VERSION},
+    {"-vv", Match::EXACT, 0, false, Action::VERSION_REVISION},
+    {"-unlock", Match::EXACT, 0, false, Action::UNLOCK},
+    {"-noerase", Match::EXACT, 0, false, Action::NOERASE},
+    {"-noburn", Match::EXACT, 0, false, Action::NOBURN},
+    {"-crc", Match::EXACT, 0, false, Action::CRC},
+    {"-bytewrite", Match::EXACT, 0, false, Action::BYTEWRITE},
+    {"-vsd", Match::EXACT, 0, true, Action::VSD},
+    {"-vsd1", Match::EXACT, 0, true, Action::VSD},
+    {"-psid", Match::EXACT, 0, true, Action::PSID},
+    {"-vsd2", Match::EXACT, 0, true, Action::PSID},
+    {"-bsn", Match::EXACT, 0, true, Action::BSN},
+    {"-image", Match::PREFIX, 0, true, Action::IMAGE},
+    {"-guid", Match::EXACT, 0, true, Action::GUID},
+    {"-guids", Match::EXACT, 0, true, Action::GUIDS},
+    {"-silent", Match::PREFIX, 0, false, Action::SILENT},
+    {"-use_image_ps", Match::FIRST, 2, false, Action::USE_IMAGE_PS},
+    {"-nofs", Match::FIRST, 5, false, Action::NOFS},
+    {"-skip_is", Match::EXACT, 0, false, Action::SKIP_IS},
+    {"-yes", Match::PREFIX, 0, false, Action::YES},
+    {"-byte_mode", Match::EXACT, 0, false, Action::BYTE_MODE},
+    {"-hh", Match::FIRST, 3, false, Action::EXTENDED_HELP},
+    {"--hh", Match::FIRST, 4, false, Action::EXTENDED_HELP},
+    {"-help", Match::PREFIX, 0, false, Action::HELP},
+    {"--h", Match::FIRST, 3, false, Action::HELP},
+};
+
+bool matches(const Switch& sw, const char* arg) {
+    switch (sw.match) {
+    case Match::EXACT: return strcmp(arg, sw.word) == 0;
+    case Match::PREFIX: {
+        const size_t n = strlen(arg);
+        return n >= 2 && n <= strlen(sw.word) && strncmp(arg, sw.word, n) == 0;
+    }
+    case Match::FIRST: return strncmp(arg, sw.word, sw.length) == 0;
+    }
+    return false;
+}
+
+const Switch* find_switch(const char* arg) {
+    for (const Switch& sw : SWITCHES)
+        if (matches(sw, arg)) return &sw;
+    return nullptr;
+}
+
+void print_version(const char* program, bool with_revision) {
+    printf(MSG_VERSION, program, FWBURN_VERSION);
+    if (with_revision) printf(MSG_VERSION_REVISION, FWBURN_REVISION);
+    printf("\n");
+}
+
+void set_guids(BurnOptions& o, const uint64_t guids[GUID_COUNT]) {
+    for (int i = 0; i < GUID_COUNT; ++i) o.guids[i] = guids[i];
+    o.guids_given = true;
+}
+
+constexpr int CONTINUE = -1;
+
+// Applies one switch; argv[i] is the switch, i moves past what it consumed.
+int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o) {
+    Settings& s = settings();
+    if (sw.takes_param && i + 1 >= argc) {
+        printf(MSG_MISSED_PARAMETER, sw.word);
+        return 1;
+    }
+    const char* param = sw.takes_param ? argv[++i] : nullptr;
+    switch (sw.action) {
+    case Action::DUAL_IMAGE: o.single_image = false; break;
+    case Action::CLEAR_SEMAPHORE: o.clear_semaphore = true; break;
+    case Action::DEVICE: o.device = param; break;
+    case Action::VERSION: print_version(argv[0], false); return 0;
+    case Action::VERSION_REVISION: print_version(argv[0], true); return 0;
+    case Action::UNLOCK: s.unlock_bypass = true; break;
+    case Action::NOERASE: s.no_erase = true; break;
+    case Action::NOBURN: s.no_burn = true; break;
+    case Action::CRC: s.print_crc = true; break;
+    case Action::BYTEWRITE:
+        // The flash kind takes its programming mode when the device is opened.
+        if (!o.device.empty()) {
+            printf(MSG_BYTEWRITE_ORDER);
+            return 1;
+        }
+        s.byte_write = true;
+        break;
+    case Action::VSD:
+        o.vsd = param;
+        o.vsd_given = true;
+        break;
+    case Action::PSID:
+        o.psid = param;
+        o.psid_given = true;
+        break;
+    case Action::BSN: {
+        uint64_t guids[GUID_COUNT];
+        if (!parse_bsn(param, guids)) return 1;
+        set_guids(o, guids);
+        break;
+    }
+    case Action::IMAGE: o.image = param; break;
+    case Action::GUID: {
+        uint64_t guid;
+        if (!parse_guid(param, guid)) return 1;
+        const uint64_t guids[GUID_COUNT] = {guid, guid + 1, guid + 2, guid + 3};
+        set_guids(o, guids);
+        break;
+    }
+    case Action::GUIDS: {
+        // Each GUID must be followed by another argument: three more GUIDs, then the command.
+        uint64_t guids[GUID_COUNT];
+        for (int g = 0; g < GUID_COUNT; ++g) {
+            if (!parse_guid(argv[i], guids[g])) return 1;
+            if (i + 1 >= argc) {
+                printf(MSG_FOUR_GUIDS);
+                return 1;
+            }
+            if (g + 1 < GUID_COUNT) ++i;
+        }
+        set_guids(o, guids);
+        break;
+    }
+    case Action::SILENT: o.silent = true; break;
+    case Action::USE_IMAGE_PS: o.use_image_ps = true; break;
+    case Action::NOFS: o.failsafe = false; break;
+    case Action::SKIP_IS: o.skip_is = true; break;
+    case Action::YES: s.assume_yes = true; break;
+    case Action::BYTE_MODE: s.byte_mode = true; break;
+    case Action::EXTENDED_HELP:
+        print_usage();
+        print_extended_help();
+        return 1;
+    case Action::HELP: print_usage(); return 1;
+    }
+    return CONTINUE;
+}
+
+// ---- Commands ----
+
+const char* needs_text(unsigned needs) {
+    switch (needs) {
+    case INPUT_IMAGE: return "an image file";
+    case INPUT_DEVICE: return "a device";
+    case INPUT_IMAGE | INPUT_DEVICE: return "either an image file or a device";
+    case INPUT_BOTH: return "both an image file and a device";
+    }
+    return "";
+}
+
+const char* state_text(unsigned state) {
+    switch (state) {
+    case INPUT_NONE: return "neither a device nor an image file";
+    case INPUT_IMAGE: return "an image file";
+    case INPUT_DEVICE: return "a device";
+    case INPUT_BOTH: return "both an image file and a device";
+    }
+    return "";
+}
+
+// ---- Board serial numbers ----
+
+bool all_digits(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!isdigit(static_cast<unsigned char>(p[i]))) return false;
+    return true;
+}
+
+// Checks "vtxxxxx[-]r[xx]ddmmyy-nnn[-cc]" (already lower case); yields the
+// shift k of the fixed field positions and whether cc is present.
+bool check_bsn_format(const std::string& bsn, size_t& k, bool& has_cc) {
+    const char* p = bsn.c_str();
+    if (strncmp(p, "vt", 2) != 0 || !all_digits(p + 2, 5)) return false;
+    p += 7;
+    k = 0;
+    if (*p == '-') {
+        k += 1;
+        ++p;
+    }
+    if (*p < 'a' || *p > 'z') return false;
+    ++p;
+    size_t digits = 0;
+    while (isdigit(static_cast<unsigned char>(p[digits]))) ++digits;
+    if (digits != 6 && digits != 8) return false;
+    if (digits == 8) k += 2;
+    p += digits;
+    if (*p != '-' || !all_digits(p + 1, 3)) return false;
+    p += 4;
+    if (*p == '\0') {
+        has_cc = false;
+        return true;
+    }
+    has_cc = true;
+    return *p == '-' && all_digits(p + 1, 2);
+}
+
+unsigned bsn_field(const std::string& bsn, size_t at, size_t width) {
+    unsigned v = 0;
+    for (size_t i = 0; i < width; ++i) v = v * 10 + unsigned(bsn[at + i] - '0');
+    return v;
+}
+
+constexpr uint64_t BSN_GUID_BASE = 0x0002C90100000000ULL;
+
+}  // namespace
+
+int parse_command_line(int argc, char** argv, CommandLine& out) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-') {
+            out.command = arg;
+            out.has_command = true;
+            out.params.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        const Switch* sw = find_switch(arg);
+        if (!sw) {
+            printf(MSG_INVALID_SWITCH, arg);
+            return 1;
+        }
+        const int status = apply_switch(*sw, argc, argv, i, out.options);
+        if (status != CONTINUE) return status;
+    }
+    return CONTINUE;
+}
+
+const std::vector<CommandInfo>& command_table() {
+    static const std::vector<CommandInfo> table = {
+        {CMD_BURN, "burn", true, 0, INPUT_BOTH},
+        {CMD_BB, "bb", false, 0, INPUT_BOTH},
+        {CMD_QUERY, "query", true, 0, INPUT_IMAGE | INPUT_DEVICE},
+        {CMD_VERIFY, "verify", true, 0, INPUT_IMAGE | INPUT_DEVICE},
+        {CMD_RW, "rw", false, 1, INPUT_DEVICE},
+        {CMD_RB, "rb", false, 3, INPUT_IMAGE | INPUT_DEVICE},
+        {CMD_WW, "ww", false, 2, INPUT_DEVICE},
+        {CMD_WWNE, "wwne", false, 2, INPUT_DEVICE},
+        {CMD_WB, "wb", false, 2, INPUT_DEVICE},
+        {CMD_WBNE, "wbne", false, -1, INPUT_DEVICE},
+        {CMD_ERASE, "erase", true, 1, INPUT_DEVICE},
+        {CMD_DC, "dc", false, 1, INPUT_IMAGE | INPUT_DEVICE},
+        {CMD_RI, "ri", false, 1, INPUT_DEVICE},
+        {CMD_CLEAR_SEMAPHORE, "clear_semaphore", false, 0, INPUT_DEVICE},
+        {CMD_CFI, "cfi", false, 0, INPUT_DEVICE},
+    };
+    return table;
+}
+
+const CommandInfo* find_command(const char* word) {
+    const size_t n = strlen(word);
+    for (const CommandInfo& row : command_table()) {
+        // An empty word (an empty shell variable) must not select the first abbreviable command.
+        const bool hit = row.abbreviation ? n > 0 && n <= strlen(row.name) && strncmp(row.name, word, n) == 0
+                                          : strcmp(row.name, word) == 0;
+        if (hit) return &row;
+    }
+    return nullptr;
+}
+
+const CommandInfo* find_command(int id) {
+    for (const CommandInfo& row : command_table())
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+unsigned input_state(const BurnOptions& options) {
+    const bool device = !options.device.empty();
+    const bool image = !options.image.empty();
+    if (device && image) return INPUT_BOTH;
+    if (device) return INPUT_DEVICE;
+    if (image) return INPUT_IMAGE;
+    return INPUT_NONE;
+}
+
+bool CheckCommandInputs(int id, unsigned state) {
+    const CommandInfo* row = find_command(id);
+    if (!row) {
+        printf(MSG_UNKNOWN_INPUTS_ID, id);
+        return false;
+    }
+    if (row->needs & state) return true;
+    printf(MSG_REQUIRES, row->name, needs_text(row->needs));
+    if (state == INPUT_NONE) printf(MSG_REQUIRES_END);
+    else printf(MSG_REQUIRES_BUT, state_text(state), state == INPUT_BOTH ? "are" : "is");
+    return false;
+}
+
+bool CheckMaxCmdArguments(int id, int count) {
+    const CommandInfo* row = find_command(id);
+    if (!row) {
+        printf(MSG_UNKNOWN_ARGS_ID, id);
+        return false;
+    }
+    if (row->max_params < 0 || count <= row->max_params) return true;
+    printf(MSG_TOO_MANY_ARGS, row->name, row->max_params, count);
+    return false;
+}
+
+bool parse_guid(const char* text, uint64_t& guid) {
+    switch (parse_hex_u64(text, guid)) {
+    case NumStatus::OK: return true;
+    case NumStatus::INVALID: printf(MSG_INVALID_GUID, text, ""); return false;
+    case NumStatus::OUT_OF_RANGE: printf(MSG_INVALID_GUID, text, strerror(ERANGE)); return false;
+    }
+    return false;
+}
+
+bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]) {
+    std::string bsn = text;
+    for (char& c : bsn) c = char(tolower(static_cast<unsigned char>(c)));
+    size_t k = 0;
+    bool has_cc = false;
+    if (!check_bsn_format(bsn, k, has_cc)) {
+        printf(MSG_INVALID_BSN);
+        return false;
+    }
+    struct Field {
+        const char* name;
+        unsigned value;
+        unsigned max;
+    };
+    const Field fields[] = {
+        {"Day (dd)", bsn_field(bsn, 8 + k, 2), 31},
+        {"Months (mm)", bsn_field(bsn, 10 + k, 2), 12},
+        {"Year (yy)", bsn_field(bsn, 12 + k, 2), 99},
+        {"Number (num)", bsn_field(bsn, 15 + k, 3), 999},
+        {"Chip number (cc)", has_cc ? bsn_field(bsn, 19 + k, 2) : 1, 14},
+    };
+    for (const Field& f : fields) {
+        const std::string reason = f.value > f.max ? format_text(BSN_OVER_MAX, f.name, f.max)
+                                   : f.value == 0  ? format_text(BSN_ZERO, f.name)
+                                                   : std::string();
+        if (!reason.empty()) {
+            printf(MSG_BSN_RANGE, reason.c_str());
+            return false;
+        }
+    }
+    const unsigned dd = fields[0].value, mm = fields[1].value, yy = fields[2].value, nnn = fields[3].value,
+                   cc = fields[4].value;
+    const uint32_t index = ((yy * 12 + mm - 1) * 31 + dd - 1) * 1000 + nnn - 1;
+    const uint64_t base = BSN_GUID_BASE | uint32_t(index * 112 + (cc - 1) * 8);
+    for (int g = 0; g < GUID_COUNT; ++g) guids[g] = base + uint64_t(g);
+    return true;
+}

@@ -1,0 +1,56 @@
+// fwburn's command line: the switches, the command table with its
+// abbreviations and limits, and the input checks that run before any device
+// or file is opened. Every failure here prints its own message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fwburn/commands.h"
+
+// Bits of the input state: what the user gave among a device and an image file.
+enum InputState : unsigned {
+    INPUT_NONE = 1,
+    INPUT_IMAGE = 2,
+    INPUT_DEVICE = 4,
+    INPUT_BOTH = 8,
+};
+
+struct CommandInfo {
+    CommandId id;
+    const char* name;
+    bool abbreviation;  // any leading part of the name selects the command
+    int max_params;     // -1 = no limit
+    unsigned needs;     // the input states in which the command may run
+};
+
+// The command table in lookup order.
+const std::vector<CommandInfo>& command_table();
+// The row matching a typed command word, or null.
+const CommandInfo* find_command(const char* word);
+const CommandInfo* find_command(int id);
+
+struct CommandLine {
+    BurnOptions options;
+    std::string command;  // the command word as typed; empty when none
+    bool has_command = false;
+    std::vector<std::string> params;
+};
+
+// Parses the switches and splits off the command word and its parameters.
+// Returns -1 to go on with the run, or the exit status when the run ends here
+// (version, help, or a switch error, each already printed).
+int parse_command_line(int argc, char** argv, CommandLine& out);
+
+unsigned input_state(const BurnOptions& options);
+// False (after the message) when the command cannot run in this input state.
+bool CheckCommandInputs(int id, unsigned state);
+// False (after the message) when more parameters than allowed were given.
+bool CheckMaxCmdArguments(int id, int count);
+
+// A hexadecimal GUID with an optional "0x"; prints the syntax message on failure.
+bool parse_guid(const char* text, uint64_t& guid);
+// The four GUIDs that a board serial number stands for; prints the format or
+// range message on failure.
+bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]);

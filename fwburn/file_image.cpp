@@ -1,0 +1,70 @@
+#include "fwburn/file_image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/be_words.h"
+#include "fwburn/messages.h"
+
+namespace {
+
+// The failsafe signature at 0x24, and where the invariant sector keeps log2 of
+// the sector size.
+constexpr uint32_t FAILSAFE_SIGNATURE = 0x5A445A44;
+constexpr uint32_t SIGNATURE_OFFSET = 0x24;
+constexpr uint32_t SECTOR_LOG_POINTER_OFFSET = 0x14;
+constexpr uint32_t BOOT2_CODE_OFFSET = 0x30;
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+}  // namespace
+
+bool FileImage::open(const char* name) {
+    close();
+    std::unique_ptr<FILE, FileCloser> file(fopen(name, "rb"));
+    if (!file) return fail(ERR_FILE_OPEN, name, strerror(errno));
+    long size = -1;
+    if (fseek(file.get(), 0, SEEK_END) == 0) size = ftell(file.get());
+    if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return fail(ERR_FILE_SIZE, name, strerror(errno));
+    if (size % 4 != 0) return fail(ERR_FILE_ALIGN, name);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    const size_t got = fread(bytes.data(), 1, bytes.size(), file.get());
+    if (got != bytes.size()) {
+        if (ferror(file.get())) return fail(ERR_FILE_READ, name, strerror(errno));
+        return fail(ERR_FILE_SHORT_READ, name, int(got), size);
+    }
+    data_ = std::move(bytes);
+    opened_ = true;
+    return true;
+}
+
+void FileImage::close() {
+    data_.clear();
+    data_.shrink_to_fit();
+    opened_ = false;
+}
+
+bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
+    if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
+    if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
+    if (!opened_) return fail(ERR_FILE_NOT_LOADED);
+    if (uint64_t(address) + length > data_.size())
+        return fail(ERR_FILE_LIMITS, length, address, unsigned(data_.size()));
+    if (length) memcpy(buffer, data_.data() + address, length);
+    return true;
+}
+
+bool FileImage::read4(uint32_t address, uint32_t* word) { return read(address, word, 4); }
+
+uint32_t FileImage::get_sector_size() {
+    uint32_t raw;
+    if (!read4(SIGNATURE_OFFSET, &raw) || be32_to_host(raw) != FAILSAFE_SIGNATURE) return 0;
+    if (!read4(SECTOR_LOG_POINTER_OFFSET, &raw)) return 0;
+    const uint32_t p = be32_to_host(raw) & 0xFFFF;
+    if (!read4(p + BOOT2_CODE_OFFSET, &raw)) return 0;
+    return 1u << (be32_to_host(raw) & 0x1F);
+}

@@ -1,0 +1,21 @@
+// The percentage display of long reads and writes: "000%", then the new
+// percentage over the old one whenever its integer value changes, then "100%".
+// It prints through the log channel, so a quiet command shows nothing.
+#pragma once
+
+#include <cstdint>
+
+class ProgressDisplay {
+public:
+    // Prints "000%" when shown.
+    ProgressDisplay(bool shown, uint64_t total);
+    // Reports that done bytes of the total are finished.
+    void update(uint64_t done);
+    // Prints "100%".
+    void finish();
+
+private:
+    bool shown_;
+    uint64_t total_;
+    unsigned last_ = 0;
+};

@@ -1,0 +1,143 @@
+#include "fwburn/run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <unistd.h>
+
+#include "fwburn/command_line.h"
+#include "fwburn/commands.h"
+#include "fwburn/file_image.h"
+#include "fwburn/flash_device.h"
+#include "fwburn/messages.h"
+#include "fwburn/settings.h"
+
+namespace {
+
+void install_handler(void (*handler)(int)) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // A question waiting for its answer keeps waiting after the warning.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Write the warning without stdio: the signal may arrive in the middle of a printf.
+void log_signal_safe(const char* text) {
+    if (settings().quiet) return;
+    const size_t n = strlen(text);
+    ssize_t ignored = write(STDOUT_FILENO, text, n);
+    (void)ignored;
+}
+
+// What the run opened; its destruction is the clean-up, so that every way out
+// of the run (a failure, an exception) restores the GPIO registers and
+// releases the flash semaphore.
+struct RunResources {
+    std::unique_ptr<FlashDevice> flash;
+    FileImage image;
+
+    ~RunResources() {
+        // Nothing may cut the restore and the release short.
+        install_handler(SIG_IGN);
+        image.close();
+        flash.reset();
+    }
+};
+
+constexpr int GO_ON = -1;
+
+int run_sequence(int argc, char** argv, RunResources& res) {
+    if (argc < 2) {
+        print_usage();
+        return 1;
+    }
+    CommandLine cl;
+    const int parsed = parse_command_line(argc, argv, cl);
+    if (parsed != GO_ON) return parsed;
+    const BurnOptions& o = cl.options;
+
+    const CommandInfo* command = nullptr;
+    if (o.clear_semaphore) {
+        if (cl.has_command) {
+            printf(MSG_NO_COMMAND_WITH_CLEAR);
+            return 1;
+        }
+        command = find_command(CMD_CLEAR_SEMAPHORE);
+    } else {
+        if (!cl.has_command) {
+            printf(MSG_NO_COMMAND);
+            return 1;
+        }
+        command = find_command(cl.command.c_str());
+        if (!command) {
+            printf(MSG_INVALID_COMMAND, cl.command.c_str());
+            return 1;
+        }
+    }
+    if (!CheckCommandInputs(command->id, input_state(o))) return 1;
+    if (!CheckMaxCmdArguments(command->id, int(cl.params.size()))) return 1;
+
+    if (!o.device.empty()) {
+        res.flash = detect_flash(o.device.c_str());
+        if (!res.flash) {
+            printf(MSG_NO_FLASH_TYPE, o.device.c_str());
+            return 1;
+        }
+        if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false)) {
+            printf(MSG_CANT_OPEN, o.device.c_str(), res.flash->err());
+            return 1;
+        }
+    }
+    if (!o.image.empty() && !res.image.open(o.image.c_str())) {
+        printf(MSG_IMAGE_OPEN_FAILED, res.image.err());
+        return 1;
+    }
+
+    const bool from_image = !o.image.empty();
+    CommandContext ctx{
+        command->id,
+        command->name,
+        cl.params,
+        o,
+        res.flash.get(),
+        from_image ? &res.image : nullptr,
+        from_image ? static_cast<ImageSource*>(&res.image) : res.flash.get(),
+        from_image ? SOURCE_IMAGE_FILE : SOURCE_FLASH,
+        from_image ? o.image.c_str() : o.device.c_str(),
+        res.flash ? res.flash->port_count() : 2,
+    };
+    return dispatch_command(ctx) ? 0 : 1;
+}
+
+}  // namespace
+
+void no_interrupt_handler(int sig) {
+    if (sig == 0) {
+        log_signal_safe(MSG_RAISING_SIGTERM);
+        raise(SIGTERM);
+        return;
+    }
+    log_signal_safe(MSG_NO_INTERRUPT);
+}
+
+int run_fwburn(int argc, char** argv) {
+    install_handler(no_interrupt_handler);
+    int status = 1;
+    {
+        RunResources res;
+        try {
+            status = run_sequence(argc, argv, res);
+        } catch (const std::exception& e) {
+            printf(MSG_UNEXPECTED_FAILURE, e.what());
+            status = 1;
+        }
+    }
+    fflush(stdout);
+    return status;
+}
