@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fwburn/image_commands.h"
 #include "fwburn/messages.h"
 
 namespace {
@@ -14,6 +15,10 @@ struct HandlerEntry {
 // One line per command; each helper adds the lines of its own commands.
 const HandlerEntry HANDLERS[] = {
     {CMD_CLEAR_SEMAPHORE, run_clear_semaphore},
+    {CMD_QUERY, run_query},
+    {CMD_VERIFY, run_verify},
+    {CMD_RI, run_ri},
+    {CMD_DC, run_dc},
 };
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The commands that read an image: verify, query, ri (save the flash's image
+// to a file) and dc (dump the FW configuration).
+#pragma once
+
+#include "fwburn/commands.h"
+
+bool run_verify(CommandContext& ctx);
+bool run_query(CommandContext& ctx);
+bool run_ri(CommandContext& ctx);
+bool run_dc(CommandContext& ctx);

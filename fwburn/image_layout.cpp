@@ -1,0 +1,175 @@
+#include "fwburn/image_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/be_words.h"
+#include "common/crc16.h"
+#include "fwburn/layout_messages.h"
+#include "fwburn/settings.h"
+#include "fwburn/verify.h"
+
+void swap_text_groups(uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i + 4 <= length; i += 4) {
+        std::swap(bytes[i], bytes[i + 3]);
+        std::swap(bytes[i + 1], bytes[i + 2]);
+    }
+}
+
+uint16_t pointer_sector_crc(const uint8_t* ps) { return Crc16::of_bytes(ps, PS_CRC_WORDS * 4); }
+
+namespace {
+
+bool read_limits_failure(ImageSource& src, uint32_t address, uint64_t length, const char* label, LastError& err) {
+    const std::string why = format_text(ERR_OUT_OF_LIMITS, unsigned(length), address, src.get_size());
+    return err.fail(ERR_READ, label, why.c_str());
+}
+
+bool inside(ImageSource& src, uint32_t address, uint64_t length) { return address + length <= src.get_size(); }
+
+// Copies a fixed-size text field and terminates it.
+void copy_text(char* out, const uint8_t* field, size_t length) {
+    memcpy(out, field, length);
+    out[length] = '\0';
+}
+
+}  // namespace
+
+bool read_word(ImageSource& src, uint32_t address, const char* label, uint32_t& value, LastError& err) {
+    if (!inside(src, address, 4)) return read_limits_failure(src, address, 4, label, err);
+    uint32_t raw;
+    if (!src.read4(address, &raw)) return err.fail(ERR_READ, label, src.err());
+    value = be32_to_host(raw);
+    return true;
+}
+
+bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char* label, std::vector<uint8_t>& out,
+                LastError& err) {
+    if (!inside(src, address, length)) return read_limits_failure(src, address, length, label, err);
+    out.resize(length);
+    if (length && !src.read(address, out.data(), uint32_t(length))) return err.fail(ERR_READ, label, src.err());
+    return true;
+}
+
+bool read_image_kind(ImageSource& src, ImageInfo& info, LastError& err) {
+    uint32_t signature;
+    if (!read_word(src, IS_SIGNATURE_OFFSET, LABEL_SIGNATURE, signature, err)) return false;
+    info.failsafe = signature == FAILSAFE_SIGNATURE;
+    if (!info.failsafe) return true;
+    uint32_t revision;
+    if (!read_word(src, IS_REVISION_OFFSET, LABEL_FW_ID, revision, err)) return false;
+    info.chip_revision = uint8_t(revision >> 24);
+    info.is_version = uint8_t(revision >> 16);
+    return true;
+}
+
+bool read_pointer_sectors(ImageSource& src, ImageInfo& info, LastError& err) {
+    if (!info.failsafe) return err.fail(ERR_PS_NOT_FAILSAFE);
+    const uint32_t sector = src.get_sector_size();
+    uint32_t start = 0;
+    uint32_t address = 0;
+    {
+        QuietScope quiet;
+        LastError ignored;
+        if (check_pointer_sector(src, sector, PREFIX_PRIMARY, start, ignored)) address = sector;
+        else if (check_pointer_sector(src, 2 * sector, PREFIX_SECONDARY, start, ignored)) address = 2 * sector;
+        else return err.fail(ERR_NO_VALID_IMAGE);
+    }
+    info.ps_address = address;
+    info.image_start = start;
+
+    std::vector<uint8_t> texts;
+    if (!read_block(src, address + PS_VSD_OFFSET, VSD_LEN + PSID_LEN, LABEL_BOARD_ID, texts, err)) return false;
+    swap_text_groups(texts.data(), texts.size());
+    copy_text(info.vsd, texts.data(), VSD_LEN);
+    copy_text(info.psid, texts.data() + VSD_LEN, PSID_LEN);
+    info.ps_read = true;
+    return true;
+}
+
+bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err) {
+    const uint32_t a = info.image_start;
+    uint32_t fw_id;
+    if (!read_word(src, a + FW_ID_OFFSET, LABEL_FW_ID, fw_id, err)) return false;
+    info.chip_revision = uint8_t(fw_id >> 24);
+
+    uint32_t guid_ptr;
+    if (!read_word(src, a + GUID_PTR_OFFSET, LABEL_GUID_PTR, guid_ptr, err)) return false;
+    guid_ptr += a;
+    if (guid_ptr >= src.get_size()) return err.fail(ERR_INSANE_GUID_PTR, guid_ptr);
+    uint32_t guid_words;
+    if (!read_word(src, guid_ptr - 12, LABEL_GUID_COUNT, guid_words, err)) return false;
+    if (guid_words > MAX_GUID_WORDS) {
+        log_printf(MSG_INSANE_GUID_COUNT, int(guid_words));
+        const std::string text = format_text(MSG_INSANE_GUID_COUNT, int(guid_words));
+        return err.fail_text(text.substr(0, text.size() - 1));
+    }
+    const int count = int(guid_words / 2);
+    std::vector<uint8_t> guids;
+    if (!read_block(src, guid_ptr, uint64_t(count) * 8, LABEL_GUIDS, guids, err)) return false;
+    for (int i = 0; i < MAX_GUIDS; ++i)
+        info.guids[i] = i < count ? uint64_t(get_be32(&guids[8 * i])) << 32 | get_be32(&guids[8 * i + 4]) : 0;
+    info.guid_count = count;
+
+    uint32_t info_ptr;
+    if (!read_word(src, a + INFO_PTR_OFFSET, LABEL_INFO_PTR, info_ptr, err)) return false;
+    if (uint8_t(info_ptr + (info_ptr >> 8) + (info_ptr >> 16) + (info_ptr >> 24)) != 0)
+        return err.fail(ERR_INFO_PTR_CHECKSUM, info_ptr);
+    if ((info_ptr & 0xFFFFFF) != 0) {
+        const uint32_t data = a + (info_ptr & 0xFFFFFF);
+        if (data >= src.get_size()) return err.fail(ERR_INFO_PTR_TOO_LARGE, data);
+        uint32_t info_words;
+        if (!read_word(src, data - 12, LABEL_INFO_SIZE, info_words, err)) return false;
+        std::vector<uint8_t> entries;
+        if (!read_block(src, data, uint64_t(info_words) * 4, LABEL_INFO, entries, err)) return false;
+        if (!parse_image_info(entries.data(), uint32_t(entries.size()), info, err)) return false;
+    }
+    info.info_read = true;
+    return true;
+}
+
+bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err) {
+    if (!read_image_kind(src, info, err)) return false;
+    if (info.failsafe && !read_pointer_sectors(src, info, err)) return false;
+    return read_image_info(src, info, err);
+}
+
+bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfo& info, LastError& err) {
+    uint64_t used = 0;
+    bool end_tag = false;
+    while (used + 4 <= length) {
+        const uint32_t tag = get_be32(data + used);
+        if (tag >> 24 == INFO_END) {
+            end_tag = true;
+            break;
+        }
+        const uint32_t payload_length = tag & 0xFFFFFF;
+        const uint8_t* payload = data + used + 4;
+        used += 4 + payload_length;
+        // An entry that reaches past the section is never interpreted.
+        if (used > length) break;
+        switch (tag >> 24) {
+        case INFO_FW_VERSION:
+            if (payload_length < 8) break;
+            info.fw_version[0] = uint16_t(get_be32(payload) >> 16);
+            info.fw_version[1] = uint16_t(get_be32(payload + 4) >> 16);
+            info.fw_version[2] = uint16_t(get_be32(payload + 4));
+            info.fw_version_found = true;
+            break;
+        case INFO_DEVICE_ID:
+            if (payload_length < 4) break;
+            info.device_id = uint16_t(get_be32(payload));
+            info.device_id_found = true;
+            break;
+        case INFO_PSID:
+            if (payload_length < PSID_LEN || info.ps_read) break;
+            copy_text(info.psid, payload, PSID_LEN);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!end_tag) return err.fail(ERR_INFO_NO_END_TAG, length);
+    if (used + 4 != length) return err.fail(ERR_INFO_END_TAG_EARLY, length, unsigned(used + 4));
+    return true;
+}
