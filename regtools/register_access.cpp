@@ -1,0 +1,66 @@
+#include "regtools/register_access.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "common/numbers.h"
+#include "regtools/device.h"
+
+namespace {
+
+const char* const VREAD_USAGE = "%s <device> <addr> [<i2c_slave>]\n";
+const char* const VWRITE_USAGE = "%s <device> <addr> <value> [<i2c_slave>]\n";
+const char* const READ_SHORT = "Read only %d bytes\n";
+const char* const WRITE_SHORT = "Write only %d bytes\n";
+const char* const READ_RESULT = "Read 0x%08x:0x%08x\n";
+
+constexpr int WORD_BYTES = 4;
+
+// Shared by both tools: the positional numbers come first, the optional slave last.
+int access_register(int argc, char** argv, bool write) {
+    const int numbers = write ? 2 : 1;
+    uint32_t address = 0;
+    uint32_t value = 0;
+    if (argc < 2 + numbers || !parse_u32(argv[2], address) || (write && !parse_u32(argv[3], value))) {
+        printf(write ? VWRITE_USAGE : VREAD_USAGE, argv[0]);
+        return 1;
+    }
+    const char* device_name = argv[1];
+    Device device(vopend(device_name, register_type_code(device_name)));
+    if (!device) {
+        print_system_error("vopen", errno);
+        return 1;
+    }
+    if (argc > 2 + numbers) vset_i2c_slave(device.get(), static_cast<unsigned char>(unchecked_number(argv[2 + numbers])));
+
+    errno = 0;
+    const int moved = write ? vwrite4(device.get(), address, value) : vread4(device.get(), address, &value);
+    if (moved < 0) {
+        print_system_error(write ? "vwrite" : "vread", errno);
+        return 1;
+    }
+    if (moved < WORD_BYTES) {
+        printf(write ? WRITE_SHORT : READ_SHORT, moved);
+        return 1;
+    }
+    if (write) return 0;
+    printf(READ_RESULT, address, value);
+    return WORD_BYTES;
+}
+
+}  // namespace
+
+int register_type_code(const char* device) {
+    const bool two_byte = strstr(device, "vt21108_pci") != nullptr && strstr(device, "i2cm") == nullptr;
+    return two_byte ? VTCR_ADDR_2BYTES : VTCR_ADDR_4BYTES;
+}
+
+int vread_main(int argc, char** argv) {
+    return access_register(argc, argv, false);
+}
+
+int vwrite_main(int argc, char** argv) {
+    return access_register(argc, argv, true);
+}

@@ -1,0 +1,64 @@
+#include "regtools/vdtdump.h"
+
+#include <cstdio>
+
+#include "regtools/device.h"
+#include "regtools/dump_tables.h"
+
+namespace {
+
+const char* const USAGE = "Usage: %s <device> [i2c-slave].\n";
+const char* const OPEN_FAILED = "Unable to open device %s. Exiting.\n";
+const char* const READ_FAILED = "Unable to read address 0x%8.8x.Error code: %d.\n";
+const char* const UNEXPECTED_ID = "Unexpected id: Hca: 0x%8.8x. Switch: 0x%8.8x Exiting.\n";
+const char* const REGISTER_LINE = "0x%8.8x 0x%8.8x\n";
+
+constexpr int WORD_BYTES = 4;
+
+// A failed read is reported and reads as 0, so that the dump goes on.
+uint32_t read_word(DeviceHandle* device, uint32_t address) {
+    unsigned int value = 0;
+    const int moved = vread4(device, address, &value);
+    if (moved != WORD_BYTES) {
+        fprintf(stderr, READ_FAILED, address, moved);
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+int choose_dump_table(uint32_t hca_id_word, uint32_t switch_id_word) {
+    switch (hca_id_word & 0xFFFF) {
+    case 24204:
+    case 25204: return 3;
+    case 25208: return 2;
+    case 23108: return 1;
+    case 400: return 4;
+    default: break;
+    }
+    return (switch_id_word & 0xFFFF) == 47396 ? 5 : 0;
+}
+
+int vdtdump_main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, USAGE, argv[0]);
+        return 2;
+    }
+    Device device(vopen(argv[1]));
+    if (!device) {
+        fprintf(stderr, OPEN_FAILED, argv[1]);
+        return 1;
+    }
+    if (argc == 3) vset_i2c_slave(device.get(), static_cast<unsigned char>(unchecked_number(argv[2])));
+
+    const uint32_t hca_id = read_word(device.get(), HCA_ID_ADDRESS) & 0xFFFF;
+    const uint32_t switch_id = read_word(device.get(), SWITCH_ID_ADDRESS) & 0xFFFF;
+    const int table = choose_dump_table(hca_id, switch_id);
+    if (table == 0) {
+        fprintf(stderr, UNEXPECTED_ID, hca_id, switch_id);
+        return 1;
+    }
+    for (const uint32_t address : dump_table(table)) printf(REGISTER_LINE, address, read_word(device.get(), address));
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "regtools/vdtdump.h"
+
+int main(int argc, char** argv) {
+    return vdtdump_main(argc, argv);
+}
