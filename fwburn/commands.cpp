@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fwburn/flash_commands.h"
 #include "fwburn/image_commands.h"
 #include "fwburn/messages.h"
 
@@ -19,6 +20,14 @@ const HandlerEntry HANDLERS[] = {
     {CMD_VERIFY, run_verify},
     {CMD_RI, run_ri},
     {CMD_DC, run_dc},
+    {CMD_RW, run_rw},
+    {CMD_RB, run_rb},
+    {CMD_WW, run_ww},
+    {CMD_WWNE, run_wwne},
+    {CMD_WB, run_wb},
+    {CMD_WBNE, run_wbne},
+    {CMD_ERASE, run_erase},
+    {CMD_CFI, run_cfi},
 };
 
 }  // namespace

@@ -1,0 +1,174 @@
+#include "fwburn/flash_commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/be_words.h"
+#include "common/numbers.h"
+#include "fwburn/cfi_flash.h"
+#include "fwburn/file_image.h"
+#include "fwburn/flash_device.h"
+#include "fwburn/flash_messages.h"
+#include "fwburn/messages.h"
+
+namespace {
+
+enum class ParamKind { ADDRESS, LENGTH, SIZE, DATA };
+
+// Reads parameter `index` as an unsigned number with a base prefix; a missing
+// or malformed parameter prints its message and fails.
+bool number_param(const CommandContext& ctx, size_t index, const char* name, ParamKind kind, uint32_t& out) {
+    if (index >= ctx.params.size()) {
+        printf(MSG_MISSED_CMD_PARAM, name, ctx.name);
+        return false;
+    }
+    const char* text = ctx.params[index].c_str();
+    if (parse_u32(text, out)) return true;
+    switch (kind) {
+    case ParamKind::ADDRESS: printf(MSG_INVALID_ADDRESS, text); break;
+    case ParamKind::LENGTH: printf(MSG_INVALID_LENGTH, text); break;
+    case ParamKind::SIZE: printf(MSG_INVALID_SIZE, text); break;
+    case ParamKind::DATA: printf(MSG_INVALID_DATA, text); break;
+    }
+    return false;
+}
+
+bool address_param(const CommandContext& ctx, size_t index, uint32_t& out) {
+    return number_param(ctx, index, "<ADDR>", ParamKind::ADDRESS, out);
+}
+
+bool data_param(const CommandContext& ctx, size_t index, uint32_t& out) {
+    return number_param(ctx, index, "<DATA>", ParamKind::DATA, out);
+}
+
+bool write_failed(const char* text) {
+    printf(MSG_WRITE_FAILED, text);
+    return false;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+}  // namespace
+
+bool save_range(ImageSource& source, uint32_t address, uint32_t length, const char* path) {
+    std::unique_ptr<FILE, FileCloser> out(fopen(path, "wb"));
+    if (!out) {
+        fputs(MSG_CANT_OPEN_OUTPUT, stderr);
+        perror(path);
+        return false;
+    }
+    std::vector<uint8_t> bytes(length);
+    if (!source.read(address, bytes.data(), length)) {
+        printf(MSG_READ_FAILED, source.err());
+        return false;
+    }
+    if (fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || fflush(out.get()) != 0) {
+        perror(MSG_WRITE_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool run_rw(CommandContext& ctx) {
+    uint32_t address, word = 0;
+    if (!address_param(ctx, 0, address)) return false;
+    if (!ctx.flash->read4(address, &word)) {
+        printf(MSG_READ_FAILED, ctx.flash->err());
+        return false;
+    }
+    printf(MSG_WORD, be32_to_host(word));
+    return true;
+}
+
+bool run_rb(CommandContext& ctx) {
+    uint32_t address, length;
+    if (!address_param(ctx, 0, address) || !number_param(ctx, 1, "<LENGTH>", ParamKind::LENGTH, length))
+        return false;
+    if (ctx.params.size() == 3) return save_range(*ctx.source, address, length, ctx.params[2].c_str());
+
+    std::vector<uint8_t> bytes(length);
+    if (!ctx.source->read(address, bytes.data(), length)) {
+        printf(MSG_READ_FAILED, ctx.source->err());
+        return false;
+    }
+    for (uint32_t i = 0; i < length; i += 4) printf(MSG_WORD_IN_LINE, get_be32(bytes.data() + i));
+    printf("\n");
+    return true;
+}
+
+bool run_ww(CommandContext& ctx) {
+    uint32_t address, data;
+    if (!address_param(ctx, 0, address) || !data_param(ctx, 1, data)) return false;
+    return ctx.flash->write_word(address, data) || write_failed(ctx.flash->err());
+}
+
+bool run_wwne(CommandContext& ctx) {
+    uint32_t address, data;
+    if (!address_param(ctx, 0, address) || !data_param(ctx, 1, data)) return false;
+    uint8_t bytes[4];
+    put_be32(bytes, data);
+    return ctx.flash->write(address, bytes, 4, true, false) || write_failed(ctx.flash->err());
+}
+
+bool run_wb(CommandContext& ctx) {
+    if (ctx.params.empty()) {
+        printf(MSG_MISSED_CMD_PARAM, "<IN_FILENAME>", ctx.name);
+        return false;
+    }
+    uint32_t address;
+    if (!address_param(ctx, 1, address)) return false;
+    FileImage input;
+    if (!input.open(ctx.params[0].c_str())) {
+        printf(MSG_IMAGE_OPEN_FAILED, input.err());
+        return false;
+    }
+    LastError err;
+    return write_with_progress(*ctx.flash, address, input.data().data(), input.get_size(), !ctx.options.silent,
+                               err) ||
+           write_failed(err.err());
+}
+
+bool run_wbne(CommandContext& ctx) {
+    uint32_t address, size;
+    if (!address_param(ctx, 0, address) || !number_param(ctx, 1, "<SIZE>", ParamKind::SIZE, size)) return false;
+    if (size % 4 != 0) {
+        printf(MSG_INVALID_SIZE, ctx.params[1].c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < size / 4; ++i) {
+        uint32_t word;
+        if (!data_param(ctx, 2 + i, word)) return false;
+        append_be32(bytes, word);
+    }
+    return ctx.flash->write(address, bytes.data(), size, true, false) || write_failed(ctx.flash->err());
+}
+
+bool run_erase(CommandContext& ctx) {
+    uint32_t address;
+    if (!address_param(ctx, 0, address)) return false;
+    if (!ctx.flash->erase_sector(address & ctx.flash->get_sector_mask())) {
+        printf(MSG_ERASE_FAILED, ctx.flash->err());
+        return false;
+    }
+    return true;
+}
+
+bool run_cfi(CommandContext& ctx) {
+    CfiRecord record;
+    if (CfiFlash* cfi = dynamic_cast<CfiFlash*>(ctx.flash)) {
+        // The part is asked again, so the report shows what it answers now.
+        if (!cfi->requery(record)) {
+            printf(MSG_CFI_FAILED, cfi->err());
+            return false;
+        }
+    } else {
+        record = record_from_geometry(ctx.flash->geometry());
+    }
+    fputs(format_cfi(record).c_str(), stdout);
+    return true;
+}
