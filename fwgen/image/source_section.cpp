@@ -20,26 +20,37 @@ constexpr std::array<uint8_t, 256> HEX = make_hex_table();
 
 bool SourceSection::add_data_line(std::string_view line) {
     const size_t old_size = data.size();
+    // Every byte takes at least two characters and a separator, save the last.
+    data.resize(old_size + (line.size() + 1) / 3);
+    uint8_t* out = data.data() + old_size;
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     const auto* const end = p + line.size();
-    // One pass: the data part ends at the first character that is neither a
-    // separator nor a digit (a comment, the line end), so a run stops either at
-    // a separator or at the end of the data part. A last pair without a
-    // separator after it is taken as a byte.
+    // Firmware sources write every byte as two digits and a blank: take those
+    // three characters at a time while the line keeps to that form.
+    while (end - p >= 3 && (HEX[p[0]] | HEX[p[1]]) < 16 && (p[2] == ' ' || p[2] == '\t')) {
+        *out++ = uint8_t(HEX[p[0]] << 4 | HEX[p[1]]);
+        p += 3;
+    }
+    // The general rule: the data part ends at the first character that is
+    // neither a separator nor a digit (a comment, the line end), so a run of
+    // digits stops at a separator or at the end of the data part, and must be
+    // two digits long. A last pair without a separator after it is taken as a byte.
     while (p < end) {
         const unsigned char c = *p;
         if (c == ' ' || c == '\t') {
             ++p;
             continue;
         }
-        if (HEX[c] == NOT_HEX) break;
-        const auto* run = p;
-        while (p < end && HEX[*p] != NOT_HEX) ++p;
-        if (p - run != 2) {
+        const uint8_t high = HEX[c];
+        if (high == NOT_HEX) break;
+        const uint8_t low = p + 1 < end ? HEX[p[1]] : NOT_HEX;
+        if (low == NOT_HEX || (p + 2 < end && HEX[p[2]] != NOT_HEX)) {
             data.resize(old_size);
             return false;
         }
-        data.push_back(uint8_t(HEX[run[0]] << 4 | HEX[run[1]]));
+        *out++ = uint8_t(high << 4 | low);
+        p += 2;
     }
+    data.resize(size_t(out - data.data()));
     return true;
 }
