@@ -1,0 +1,66 @@
+// A store with one group "FW" in which tests declare parameters in a line,
+// with the run settings restored and the printed output collected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fwgen/params/param_db.h"
+#include "fwgen/params/run_settings.h"
+
+class ParamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = run_settings();
+        printed().clear();
+        old_sink_ = set_output_sink([](const char* text) { printed() += text; });
+        group_ = db_.create_group("FW", "defs.xml", 1);
+        db_.enter_group(*group_);
+    }
+    void TearDown() override {
+        set_output_sink(old_sink_);
+        run_settings() = saved_;
+    }
+
+    // Declares and enters FW.<name>; the caller sets the rest before assigning.
+    Param& declare(const std::string& name, ParamRepr repr, const std::string& refname = "") {
+        Param* p = db_.create_param(*group_, name, "defs.xml", 10);
+        p->repr = repr;
+        p->refname = refname;
+        db_.enter_param(*p);
+        return *p;
+    }
+    // A parameter FW.p that is never entered, so that a table can make one per case.
+    Param& fresh_p(ParamRepr repr) {
+        Param* p = db_.create_param(*group_, "p", "defs.xml", 10);
+        p->repr = repr;
+        return *p;
+    }
+    // The enum "color": red 1, green 2, blue 7.
+    EnumType& color_enum() {
+        EnumType* e = db_.create_enum("color", "defs.xml", 2);
+        e->add("red", 1);
+        e->add("green", 2);
+        e->add("blue", 7);
+        db_.enter_enum(*e);
+        return *e;
+    }
+    // Everything printed since the last call.
+    static std::string take_printed() {
+        std::string out;
+        out.swap(printed());
+        return out;
+    }
+
+    ParamDb db_;
+    ParamGroup* group_ = nullptr;
+
+private:
+    static std::string& printed() {
+        static std::string text;
+        return text;
+    }
+    RunSettings saved_;
+    OutputSink old_sink_ = nullptr;
+};
