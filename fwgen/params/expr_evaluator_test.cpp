@@ -174,6 +174,16 @@ TEST_F(ExprTest, ResolveAndReportCanBeReplaced) {
 
 class ExprPassTest : public ParamTest {
 protected:
+    // Fills a store of its own with FW.p alone, so that a pass evaluates only its expression.
+    static Param& sole_param(ParamDb& db, ParamRepr repr, const char* expr) {
+        ParamGroup* g = db.create_group("FW", "d", 1);
+        db.enter_group(*g);
+        Param* p = db.create_param(*g, "p", "d", 1);
+        p->repr = repr;
+        p->expr = expr;
+        db.enter_param(*p);
+        return *p;
+    }
     void TearDown() override {
         unsetenv("FWGEN_PARSER_DEBUG");
         ParamTest::TearDown();
@@ -209,18 +219,13 @@ TEST_F(ExprPassTest, ResultsTakeTheParametersReprRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
         ParamDb db;
-        ParamGroup* g = db.create_group("FW", "d", 1);
-        db.enter_group(*g);
-        Param* p = db.create_param(*g, "p", "d", 1);
-        p->repr = c.repr;
-        p->enum_type = digits;
-        p->length = 3;
-        p->expr = c.expr;
-        db.enter_param(*p);
+        Param& p = sole_param(db, c.repr, c.expr);
+        p.enum_type = digits;
+        p.length = 3;
         ASSERT_EQ(db.run_expressions(), c.ok);
-        EXPECT_EQ(c.ok ? p->value_text(DEFAULT_GEO) : db.err_text(), c.shown);
+        EXPECT_EQ(c.ok ? p.value_text(DEFAULT_GEO) : db.err_text(), c.shown);
         if (c.ok) {
-            const ParamValue& v = *p->values.find(DEFAULT_GEO);
+            const ParamValue& v = *p.values.find(DEFAULT_GEO);
             EXPECT_EQ(v.source, "");
             EXPECT_EQ(v.line, -1);
             EXPECT_FALSE(v.user_set);
@@ -248,11 +253,7 @@ TEST_F(ExprPassTest, FailuresNameTheExpressionAndTheUnevaluatedPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
         ParamDb db;
-        ParamGroup* g = db.create_group("FW", "d", 1);
-        db.enter_group(*g);
-        Param* p = db.create_param(*g, "p", "d", 1);
-        p->expr = c.expr;
-        db.enter_param(*p);
+        sole_param(db, ParamRepr::UNS, c.expr);
         EXPECT_FALSE(db.run_expressions());
         EXPECT_EQ(db.err_text(), c.error);
     }
