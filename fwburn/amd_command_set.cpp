@@ -109,14 +109,19 @@ bool AmdCommandSet::erase_sector(uint32_t address) {
     if (!write(address, ZEROES, 4, true, false)) return false;
 
     const Unlock u = unlock_addresses();
-    if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(u.first, 0x80) ||
-        !cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(address, 0x30))
-        return false;
-    for (int i = 0; i < ERASE_POLLS; ++i) {
-        uint32_t word = 0;
-        if (!cfi_.read4(address, &word)) return false;
-        sleep_ms(ERASE_POLL_MS);
-        if (word == 0xFFFFFFFF) return true;
+    for (uint32_t block : erase_blocks(address)) {
+        if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) ||
+            !cfi_.write_cycle(u.first, 0x80) || !cfi_.write_cycle(u.first, 0xAA) ||
+            !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(block, 0x30))
+            return false;
+        bool erased = false;
+        for (int i = 0; i < ERASE_POLLS && !erased; ++i) {
+            uint32_t word = 0;
+            if (!cfi_.read4(block & ~3u, &word)) return false;
+            sleep_ms(ERASE_POLL_MS);
+            erased = word == 0xFFFFFFFF;
+        }
+        if (!erased) return cfi_.fail(ERR_ERASE_TIMEOUT);
     }
-    return cfi_.fail(ERR_ERASE_TIMEOUT);
+    return true;
 }

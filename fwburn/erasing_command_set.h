@@ -57,6 +57,25 @@ protected:
         return true;
     }
 
+    // The part's own erase blocks that make up the sector at an address: the
+    // one holding it on a uniform part; on a boot-block part, whose small
+    // blocks are handled as one 64 KB sector, every block of that sector, so
+    // that erasing the sector really leaves all of it blank.
+    std::vector<uint32_t> erase_blocks(uint32_t address) {
+        std::vector<uint32_t> blocks;
+        const FlashGeometry& g = flash_.geometry();
+        const uint64_t end = uint64_t(address & flash_.get_sector_mask()) + flash_.get_sector_size();
+        uint64_t base = 0;
+        for (int r = 0; r < g.region_count; ++r) {
+            const EraseRegion& region = g.regions[r];
+            for (uint32_t k = 0; k < region.sector_count; ++k, base += region.sector_size)
+                if (base + region.sector_size > address && base < end)
+                    blocks.push_back(base > address ? uint32_t(base) : address);
+        }
+        if (blocks.empty()) blocks.push_back(address);
+        return blocks;
+    }
+
     // The write of the block-programming command sets: the data is cut at
     // block-aligned boundaries and a block it does not fill is padded with
     // 0xFF. Each block enters its sector (erase on entry), is skipped when

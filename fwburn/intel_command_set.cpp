@@ -48,6 +48,12 @@ bool IntelCommandSet::wait_ready(uint32_t address, uint8_t& status, const char* 
 
 bool IntelCommandSet::erase_sector(uint32_t address) {
     if (settings().no_erase) return true;
+    for (uint32_t block : erase_blocks(address))
+        if (!erase_block(block)) return false;
+    return true;
+}
+
+bool IntelCommandSet::erase_block(uint32_t address) {
     if (!flash_.write_cycle(address, 0x20) || !flash_.write_cycle(address, 0xD0)) return false;
     sleep_ms(ERASE_POLL_MS);
     for (int i = 0; i < ERASE_POLLS; ++i) {

@@ -14,6 +14,7 @@ public:
     bool reset() override;
 
 protected:
+    bool erase_block(uint32_t address);
     // The status byte read at an address (the byte of its word at the lowest address).
     bool read_status(uint32_t address, uint8_t& status);
     // Polls the status at an address until ready; fails with the given text
