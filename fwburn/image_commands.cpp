@@ -1,24 +1,14 @@
 #include "fwburn/image_commands.h"
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
+#include "fwburn/flash_commands.h"
 #include "fwburn/flash_device.h"
 #include "fwburn/flash_messages.h"
-#include "fwburn/image_layout.h"
 #include "fwburn/layout_messages.h"
 #include "fwburn/query.h"
 #include "fwburn/settings.h"
 #include "fwburn/verify.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-
-}  // namespace
 
 bool run_verify(CommandContext& ctx) {
     VerifyResult result;
@@ -47,30 +37,21 @@ bool run_ri(CommandContext& ctx) {
         printf(MSG_MISSED_CMD_PARAM, "<OUT_FILENAME>", ctx.name);
         return false;
     }
-    const char* out_name = ctx.params[0].c_str();
-    QuietScope quiet;
-    // The walk only tells where the image ends; a damaged image is saved as it is,
-    // up to the end of the last section the walk could read.
+    // The walk tells where the image ends. A flash that holds no bootable image
+    // (blank, or damaged) has no such end; saving some prefix of it and calling
+    // that a success would hand over a file that cannot be burnt.
     VerifyResult result;
-    LastError ignored;
-    verify_image(*ctx.flash, result, ignored);
-
-    std::unique_ptr<FILE, FileCloser> out(fopen(out_name, "wb"));
-    if (!out) {
-        fputs(MSG_CANT_OPEN_OUTPUT, stderr);
-        perror(out_name);
+    LastError err;
+    bool bootable;
+    {
+        QuietScope quiet;
+        bootable = verify_image(*ctx.flash, result, err);
+    }
+    if (!bootable) {
+        printf(MSG_VERIFY_FAILED);
         return false;
     }
-    std::vector<uint8_t> bytes(result.image_end);
-    if (!ctx.flash->read(0, bytes.data(), uint32_t(bytes.size()))) {
-        printf(MSG_READ_FAILED, ctx.flash->err());
-        return false;
-    }
-    if (fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || fflush(out.get()) != 0) {
-        perror(MSG_WRITE_ERROR);
-        return false;
-    }
-    return true;
+    return save_range(*ctx.flash, 0, result.image_end, ctx.params[0].c_str());
 }
 
 bool run_dc(CommandContext& ctx) {
