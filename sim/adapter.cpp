@@ -1,0 +1,93 @@
+// An adapter's CR-space registers with side effects:
+// - the device id word (0xF0014) and the flash type strap (0xF0810 bits 10-11)
+//   are read-only;
+// - the flash semaphore (0xF03FC): a read returns the value and leaves it set to
+//   1, atomically across every process that maps the device; writing stores the
+//   value (0 releases it);
+// - the GPIO bank select pair: 0xF00D4 clears, 0xF00DC sets bits of the GPIO
+//   data register 0xF0084, whose bits 4-6 drive the parallel flash's upper
+//   address lines while they are outputs (0xF008C) in plain GPIO mode (0xF0094,
+//   0xF009C clear);
+// - the parallel flash gateway and scratchpad (parallel adapters 23108, 25208)
+//   and the SPI gateway (24204, 25204 with SPI flash type).
+// Every other word reads back what was written.
+#include <cstring>
+
+#include "sim/gateways.h"
+
+namespace sim::models {
+
+namespace {
+
+bool parallel_adapter(const DeviceConfig& c) { return c.dev_id == 23108 || c.dev_id == 25208; }
+bool spi_adapter(const DeviceConfig& c) { return (c.dev_id == 24204 || c.dev_id == 25204) && c.flash_type == 1; }
+
+}  // namespace
+
+int adapter_read(Device& d, uint32_t address, uint32_t& value, bool& handled) {
+    handled = true;
+    const DeviceConfig& c = d.config();
+    if (address == REG_SEMAPHORE) {
+        value = __atomic_exchange_n(&d.reg(REG_SEMAPHORE), 1u, __ATOMIC_SEQ_CST);
+        return 0;
+    }
+    if (parallel_adapter(c)) {
+        if (address == REG_PAR_GW_CMD) {
+            value = gateways::parallel_read_cmd(d);
+            return 0;
+        }
+        if (address == REG_SCRATCHPAD) {
+            value = gateways::scratchpad_read(d);
+            return 0;
+        }
+    }
+    if (spi_adapter(c) && address == REG_SPI_CTRL) {
+        value = gateways::spi_read_ctrl(d);
+        return 0;
+    }
+    handled = false;
+    return 0;
+}
+
+int adapter_write(Device& d, uint32_t address, uint32_t value, bool& handled) {
+    handled = true;
+    const DeviceConfig& c = d.config();
+    switch (address) {
+    case REG_ADAPTER_ID:
+        return 0;
+    case REG_FLASH_TYPE:
+        if (c.flash_type != NONE) return 0;
+        break;
+    case REG_SEMAPHORE:
+        __atomic_store_n(&d.reg(REG_SEMAPHORE), value, __ATOMIC_SEQ_CST);
+        return 0;
+    case REG_GPIO_CLEAR:
+        d.reg(REG_GPIO_CLEAR) = value;
+        d.reg(REG_GPIO_DATA) &= ~value;
+        return 0;
+    case REG_GPIO_SET:
+        d.reg(REG_GPIO_SET) = value;
+        d.reg(REG_GPIO_DATA) |= value;
+        return 0;
+    default:
+        break;
+    }
+    if (parallel_adapter(c)) {
+        if (address == REG_PAR_GW_CMD) {
+            gateways::parallel_write_cmd(d, value);
+            return 0;
+        }
+        if (address == REG_SCRATCHPAD) {
+            gateways::scratchpad_write(d, value);
+            return 0;
+        }
+    }
+    if (spi_adapter(c) && address == REG_SPI_CTRL) {
+        gateways::spi_write_ctrl(d, value);
+        return 0;
+    }
+    handled = false;
+    return 0;
+}
+
+}  // namespace sim::models

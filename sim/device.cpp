@@ -1,0 +1,192 @@
+#include "sim/device.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "devaccess/vtcr.h"
+#include "sim/i2c_bus.h"
+
+namespace sim {
+
+namespace {
+
+// Pages of CR-space that hold registers with side effects.
+inline bool modelled_page(uint32_t address) {
+    const uint32_t page = address & ~0xFFFu;
+    return page == 0xF0000 || page == 0x3000 || page == 0x60000;
+}
+
+}  // namespace
+
+bool Device::open(const std::string& path) {
+    if (!file_.open(path)) return fail_text(file_.err_text());
+    return true;
+}
+
+bool Device::create(const std::string& path, const DeviceConfig& config) {
+    if (!file_.create(path, config)) return fail_text(file_.err_text());
+    power_on();
+    return true;
+}
+
+int Device::handle_kind() const {
+    if (config().access == ACCESS_I2C) return KIND_I2C_ADAPTER;
+    return config().device_class == CLASS_SWITCH ? KIND_SWITCH_CR : KIND_ADAPTER_CR;
+}
+
+const ChipInfo* Device::chip() const {
+    return config().chip_index >= 0 ? &catalogue_chip(config().chip_index) : nullptr;
+}
+
+int Device::find_eeprom(uint32_t i2c_address) const {
+    for (uint32_t i = 0; i < config().eeprom_count; ++i)
+        if (config().eeproms[i].i2c_address == i2c_address) return int(i);
+    return -1;
+}
+
+int Device::cr_read(uint32_t address, uint32_t& value) {
+    StateHeader& h = state();
+    if (h.faults.power_off) return EIO;
+    if ((address & 3) != 0 || address >= CR_SPACE_SIZE) return EINVAL;
+    if (modelled_page(address)) {
+        bool handled = false;
+        const int err = h.config.device_class == CLASS_SWITCH ? models::switch_read(*this, address, value, handled)
+                                                              : models::adapter_read(*this, address, value, handled);
+        if (handled) return h.faults.power_off ? EIO : err;
+    }
+    value = reg(address);
+    return 0;
+}
+
+int Device::cr_write(uint32_t address, uint32_t value) {
+    StateHeader& h = state();
+    if (h.faults.power_off) return EIO;
+    if ((address & 3) != 0 || address >= CR_SPACE_SIZE) return EINVAL;
+    if (modelled_page(address)) {
+        bool handled = false;
+        const int err = h.config.device_class == CLASS_SWITCH ? models::switch_write(*this, address, value, handled)
+                                                              : models::adapter_write(*this, address, value, handled);
+        if (handled) return h.faults.power_off ? EIO : err;
+    }
+    reg(address) = value;
+    return 0;
+}
+
+int Device::i2c_read(uint32_t slave, uint32_t address, int address_width, uint8_t* data, int length) {
+    if (state().faults.power_off) return EIO;
+    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
+    I2cBus bus(*this);
+    if (address_width > 0) {
+        if (!bus.start(slave, false)) {
+            bus.stop();
+            return VTCR_EI2C_NACK;
+        }
+        for (int i = address_width - 1; i >= 0; --i) {
+            if (!bus.write_byte(uint8_t(address >> (8 * i)))) {
+                bus.stop();
+                return VTCR_EI2C_NACK;
+            }
+        }
+    }
+    if (!bus.start(slave, true)) {
+        bus.stop();
+        return VTCR_EI2C_NACK;
+    }
+    for (int i = 0; i < length; ++i) data[i] = bus.read_byte();
+    bus.stop();
+    return state().faults.power_off ? EIO : 0;
+}
+
+int Device::i2c_write(uint32_t slave, uint32_t address, int address_width, const uint8_t* data, int length) {
+    if (state().faults.power_off) return EIO;
+    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
+    I2cBus bus(*this);
+    int err = 0;
+    if (!bus.start(slave, false)) err = VTCR_EI2C_NACK;
+    for (int i = address_width - 1; err == 0 && i >= 0; --i)
+        if (!bus.write_byte(uint8_t(address >> (8 * i)))) err = VTCR_EI2C_NACK;
+    for (int i = 0; err == 0 && i < length; ++i)
+        if (!bus.write_byte(data[i])) err = VTCR_EI2C_NACK;
+    bus.stop();
+    if (state().faults.power_off) return EIO;
+    return err;
+}
+
+bool Device::peek(uint32_t address, uint32_t& value) {
+    if ((address & 3) != 0 || address >= CR_SPACE_SIZE)
+        return fail("CR-space address 0x%x is not a word address below 0x%x", address, CR_SPACE_SIZE);
+    value = __atomic_load_n(&reg(address), __ATOMIC_SEQ_CST);
+    return true;
+}
+
+bool Device::poke(uint32_t address, uint32_t value) {
+    if ((address & 3) != 0 || address >= CR_SPACE_SIZE)
+        return fail("CR-space address 0x%x is not a word address below 0x%x", address, CR_SPACE_SIZE);
+    __atomic_store_n(&reg(address), value, __ATOMIC_SEQ_CST);
+    return true;
+}
+
+void Device::reset_volatile() {
+    StateHeader& h = state();
+    memset(&h.v, 0, sizeof(h.v));
+    h.v.cfi.status = 0x80;
+    memset(file_.cr(), 0, CR_SPACE_SIZE);
+    const DeviceConfig& c = h.config;
+    if (c.device_class == CLASS_ADAPTER) {
+        reg(REG_ADAPTER_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
+        if (c.flash_type != NONE) reg(REG_FLASH_TYPE) = (c.flash_type & 3) << 10;
+    } else if (c.device_class == CLASS_SWITCH) {
+        reg(REG_SWITCH_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
+        reg(REG_FX3_EEPROMS) = c.fx3_word;
+    }
+}
+
+void Device::power_on() {
+    StateHeader& h = state();
+    reset_volatile();
+    h.faults.cut_after = -1;
+    __atomic_store_n(&h.faults.power_off, 0u, __ATOMIC_SEQ_CST);
+}
+
+void Device::arm_power_cut(int64_t after_ops) { state().faults.cut_after = after_ops < 0 ? -1 : after_ops; }
+
+void Device::set_gateway_stuck(bool stuck) {
+    state().faults.gateway_stuck = stuck ? 1 : 0;
+    if (stuck) return;
+    // Commands the stuck gateways swallowed never ran: their busy bits go.
+    const DeviceConfig& c = config();
+    if (c.device_class == CLASS_SWITCH) {
+        reg(REG_EE_GW) &= 0x1FFFFFFF;
+    } else if (c.dev_id == 23108 || c.dev_id == 25208) {
+        reg(REG_PAR_GW_CMD) &= 0x1FFFFFFF;
+        reg(REG_SCRATCHPAD) &= 0x1FFFFFFF;
+    } else if (c.flash_type == 1) {
+        reg(REG_SPI_CTRL) &= ~0x40000000u;
+    }
+}
+
+void Device::set_semaphore_held(bool held) {
+    __atomic_store_n(&reg(REG_SEMAPHORE), held ? 1u : 0u, __ATOMIC_SEQ_CST);
+}
+
+bool Device::begin_mutation(bool erase) {
+    StateHeader& h = state();
+    if (erase) ++h.counters.erase_ops;
+    else ++h.counters.program_ops;
+    if (h.faults.cut_after < 0) return true;
+    if (h.faults.cut_after > 0) {
+        --h.faults.cut_after;
+        return true;
+    }
+    h.faults.cut_after = -1;
+    __atomic_store_n(&h.faults.power_off, 1u, __ATOMIC_SEQ_CST);
+    return false;
+}
+
+uint32_t Device::parallel_bank() {
+    // A line is driven only as an output in plain GPIO mode; an undriven line is pulled low.
+    const uint32_t driven = reg(REG_GPIO_DIR) & ~reg(REG_GPIO_MODE0) & ~reg(REG_GPIO_MODE1);
+    return ((reg(REG_GPIO_DATA) & driven) >> 4) & 7;
+}
+
+}  // namespace sim

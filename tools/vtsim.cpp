@@ -1,0 +1,457 @@
+#include "tools/vtsim.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/last_error.h"
+#include "common/numbers.h"
+#include "sim/catalogue.h"
+#include "sim/device.h"
+#include "sim/sim_dir.h"
+#include "tools/vtsim_usage.h"
+
+namespace {
+
+using sim::DeviceConfig;
+
+constexpr uint32_t DEFAULT_CHIP_I2C = 0x6C;
+
+int error(const std::string& text) {
+    fprintf(stderr, "vtsim: %s\n", text.c_str());
+    return 1;
+}
+
+bool parse_number(const std::string& text, uint32_t& out) { return !text.empty() && parse_u32(text.c_str(), out); }
+
+// A size with an optional K suffix ("32K" = 32768).
+bool parse_size(std::string text, uint32_t& out) {
+    uint32_t scale = 1;
+    if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) {
+        scale = 1024;
+        text.pop_back();
+    }
+    if (!parse_number(text, out) || out > 0xFFFFFFFFu / scale) return false;
+    out *= scale;
+    return true;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+// Options after the positional arguments: "--name value" pairs.
+class Options : public LastError {
+public:
+    bool parse(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& known) {
+        for (size_t i = from; i < args.size(); i += 2) {
+            const std::string& name = args[i];
+            bool ok = false;
+            for (const std::string& k : known) ok = ok || name == k;
+            if (!ok) return fail("unknown option \"%s\"", name.c_str());
+            if (i + 1 >= args.size()) return fail("option %s needs a value", name.c_str());
+            for (auto& [n, v] : values_)
+                if (n == name) return fail("option %s given twice", name.c_str());
+            values_.emplace_back(name, args[i + 1]);
+        }
+        return true;
+    }
+    const std::string* get(const std::string& name) const {
+        for (const auto& [n, v] : values_)
+            if (n == name) return &v;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> values_;
+};
+
+bool is_switch(uint32_t id) { return id == 47396 || id == 43132; }
+bool is_parallel(uint32_t id) { return id == 23108 || id == 25208; }
+bool is_spi_capable(uint32_t id) { return id == 24204 || id == 25204; }
+
+const char* const FLASH_TYPES[] = {"lpc", "spi", "xbus", "eeprom"};
+
+class ConfigBuilder : public LastError {
+public:
+    bool build(const Options& o, DeviceConfig& c) {
+        memset(&c, 0, sizeof(c));
+        c.chip_index = -1;
+        c.flash_type = sim::NONE;
+        c.chip_i2c_address = DEFAULT_CHIP_I2C;
+        const std::string* id = o.get("--dev-id");
+        if (!id) return fail("create needs --dev-id");
+        if (!parse_number(*id, c.dev_id) || c.dev_id > 0xFFFF) return fail("invalid device id \"%s\"", id->c_str());
+        if (const std::string* access = o.get("--access")) {
+            if (*access == "i2c") c.access = sim::ACCESS_I2C;
+            else if (*access != "pci") return fail("access must be pci or i2c, not \"%s\"", access->c_str());
+        }
+        if (c.dev_id == 0) {
+            if (c.access != sim::ACCESS_I2C) return fail("device id 0 is only a bare I2C adapter (--access i2c)");
+            c.device_class = sim::CLASS_BARE_I2C;
+        } else {
+            c.device_class = is_switch(c.dev_id) ? sim::CLASS_SWITCH : sim::CLASS_ADAPTER;
+        }
+        return flash(o, c) && eeproms(o, c) && fx3(o, c);
+    }
+
+private:
+    bool flash(const Options& o, DeviceConfig& c) {
+        const std::string* type = o.get("--flash-type");
+        if (type) {
+            if (!is_spi_capable(c.dev_id)) return fail("--flash-type is only for devices 24204 and 25204");
+            for (uint32_t i = 0; i < 4; ++i)
+                if (*type == FLASH_TYPES[i]) c.flash_type = i;
+            if (c.flash_type == sim::NONE) return fail("flash type must be spi, lpc, xbus or eeprom");
+        } else if (is_spi_capable(c.dev_id)) {
+            c.flash_type = 1;
+        }
+        const std::string* spec = o.get("--flash");
+        if (!spec) return true;
+        std::string name = *spec;
+        uint32_t count = 1;
+        if (sim::find_chip(name) < 0) {
+            const size_t x = name.rfind('x');
+            if (x == std::string::npos || !parse_number(name.substr(x + 1), count) || count == 0)
+                return fail("unknown flash part \"%s\" (see vtsim chips)", spec->c_str());
+            name = name.substr(0, x);
+        }
+        const int index = sim::find_chip(name);
+        if (index < 0) return fail("unknown flash part \"%s\" (see vtsim chips)", spec->c_str());
+        const sim::ChipInfo& chip = sim::catalogue_chip(index);
+        if (chip.style == sim::ChipStyle::SPI) {
+            if (!is_spi_capable(c.dev_id) || c.flash_type != 1)
+                return fail("SPI flash needs device 24204 or 25204 with flash type spi");
+            if (count > sim::MAX_SPI_CHIPS) return fail("at most %d SPI flash devices", sim::MAX_SPI_CHIPS);
+        } else {
+            if (!is_parallel(c.dev_id)) return fail("parallel flash needs device 23108 or 25208");
+            if (count != 1) return fail("a parallel flash adapter carries one chip");
+        }
+        if (c.device_class != sim::CLASS_ADAPTER) return fail("only adapters carry flash");
+        c.chip_index = index;
+        c.chip_count = count;
+        c.flash_size = uint64_t(chip.size) * count;
+        return true;
+    }
+
+    bool eeproms(const Options& o, DeviceConfig& c) {
+        const std::string* list = o.get("--eeproms");
+        std::string text = list ? *list : (c.device_class == sim::CLASS_SWITCH ? "0x50:64K,0x51:64K" : "");
+        if (text.empty()) return true;
+        for (const std::string& item : split(text, ',')) {
+            const std::vector<std::string> parts = split(item, ':');
+            uint32_t address = 0, size = 0;
+            if (parts.size() != 2 || !parse_number(parts[0], address) || !parse_size(parts[1], size))
+                return fail("EEPROM \"%s\" is not ADDR:SIZE", item.c_str());
+            if (address < 0x08 || address > 0x77) return fail("EEPROM address 0x%x is not a 7-bit device address", address);
+            if (size != 0x2000 && size != 0x4000 && size != 0x8000 && size != 0x10000)
+                return fail("EEPROM size %u is not 8K, 16K, 32K or 64K", size);
+            if (c.eeprom_count == sim::MAX_EEPROMS) return fail("at most %d EEPROMs", sim::MAX_EEPROMS);
+            for (uint32_t i = 0; i < c.eeprom_count; ++i)
+                if (c.eeproms[i].i2c_address == address) return fail("EEPROM address 0x%x given twice", address);
+            if (c.access == sim::ACCESS_I2C && c.device_class != sim::CLASS_BARE_I2C && address == c.chip_i2c_address)
+                return fail("EEPROM address 0x%x is where the device's registers answer", address);
+            c.eeproms[c.eeprom_count++] = {address, size, 0};
+        }
+        return true;
+    }
+
+    bool fx3(const Options& o, DeviceConfig& c) {
+        const std::string* text = o.get("--fx3");
+        if (c.device_class != sim::CLASS_SWITCH) {
+            if (text) return fail("--fx3 is only for switches");
+            return true;
+        }
+        uint32_t primary = c.eeprom_count > 0 ? c.eeproms[0].i2c_address : 0x50;
+        uint32_t secondary = c.eeprom_count > 1 ? c.eeproms[1].i2c_address : primary;
+        if (secondary < 0x50 || secondary > 0x57) secondary = 0x50;
+        if (text) {
+            const std::vector<std::string> parts = split(*text, ',');
+            if (parts.size() != 2 || !parse_number(parts[0], primary) || !parse_number(parts[1], secondary))
+                return fail("--fx3 takes PRIMARY,SECONDARY");
+            if (primary > 0x7F) return fail("primary EEPROM address 0x%x is not a 7-bit address", primary);
+            if (secondary < 0x50 || secondary > 0x57)
+                return fail("secondary EEPROM address 0x%x must lie in 0x50..0x57", secondary);
+        }
+        c.fx3_word = (primary << 8) | (((secondary >> 1) & 3) << 16) | ((secondary & 1) << 26);
+        return true;
+    }
+};
+
+bool open_device(const std::string& name, sim::Device& device, std::string& why) {
+    if (!sim::valid_device_name(name)) {
+        why = "\"" + name + "\" is not a device name (letters, digits, '_', '-', '.')";
+        return false;
+    }
+    if (!device.open(sim::device_file(name))) {
+        why = device.missing() ? "no simulated device \"" + name + "\"" : device.err_text();
+        return false;
+    }
+    return true;
+}
+
+bool make_directory(const std::string& path) {
+    std::string partial;
+    for (const std::string& part : split(path, '/')) {
+        partial += part;
+        if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        partial += '/';
+    }
+    return true;
+}
+
+int cmd_create(const std::vector<std::string>& args) {
+    if (args.size() < 2) return error("create needs a device name");
+    const std::string& name = args[1];
+    if (!sim::valid_device_name(name)) return error("\"" + name + "\" is not a device name (letters, digits, '_', '-', '.')");
+    Options options;
+    if (!options.parse(args, 2, {"--dev-id", "--flash", "--flash-type", "--eeproms", "--fx3", "--access"}))
+        return error(options.err_text());
+    DeviceConfig config;
+    ConfigBuilder builder;
+    if (!builder.build(options, config)) return error(builder.err_text());
+    if (!make_directory(sim::sim_directory()))
+        return error("cannot create the directory " + sim::sim_directory() + ": " + strerror(errno));
+    sim::Device device;
+    if (!device.create(sim::device_file(name), config)) return error(device.err_text());
+    return 0;
+}
+
+int cmd_remove(const std::vector<std::string>& args) {
+    if (args.size() != 2) return error("remove takes a device name");
+    sim::Device device;
+    std::string why;
+    // Only device files are removed, never another file that happens to sit there.
+    if (!open_device(args[1], device, why) && !sim::valid_device_name(args[1])) return error(why);
+    if (unlink(sim::device_file(args[1]).c_str()) != 0)
+        return error("cannot remove \"" + args[1] + "\": " + strerror(errno));
+    return 0;
+}
+
+const char* class_name(const DeviceConfig& c) {
+    switch (c.device_class) {
+    case sim::CLASS_SWITCH: return "switch";
+    case sim::CLASS_BARE_I2C: return "I2C adapter";
+    default: return "adapter";
+    }
+}
+
+std::string flash_text(const DeviceConfig& c) {
+    if (c.chip_index < 0) return "none";
+    return format_text("%s x%u, %llu bytes", sim::catalogue_chip(c.chip_index).name, c.chip_count,
+                       (unsigned long long)c.flash_size);
+}
+
+int cmd_list(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("list takes no arguments");
+    for (const std::string& name : sim::device_names()) {
+        sim::Device device;
+        std::string why;
+        if (!open_device(name, device, why)) {
+            printf("%s: unusable (%s)\n", name.c_str(), why.c_str());
+            continue;
+        }
+        const DeviceConfig& c = device.config();
+        printf("%s: %u %s, %s, flash %s\n", name.c_str(), c.dev_id, class_name(c),
+               c.access == sim::ACCESS_I2C ? "i2c" : "pci", flash_text(c).c_str());
+    }
+    return 0;
+}
+
+int cmd_chips(const std::vector<std::string>& args) {
+    if (args.size() != 1) return error("chips takes no arguments");
+    printf("%-16s %-6s %-8s %-9s %-7s %s\n", "name", "style", "size", "cfi set", "buffer", "layout");
+    for (int i = 0; i < sim::catalogue_size(); ++i) {
+        const sim::ChipInfo& chip = sim::catalogue_chip(i);
+        const char* style = chip.style == sim::ChipStyle::AMD ? "amd" : chip.style == sim::ChipStyle::INTEL ? "intel" : "spi";
+        const std::string set = chip.style == sim::ChipStyle::AMD ? "2" : chip.style == sim::ChipStyle::INTEL ? "1" : "-";
+        printf("%-16s %-6s %-8u %-9s %-7u %s\n", chip.name, style, chip.size, set.c_str(), chip.write_buffer,
+               chip.description);
+    }
+    return 0;
+}
+
+int cmd_info(const std::vector<std::string>& args) {
+    if (args.size() != 2) return error("info takes a device name");
+    sim::Device device;
+    std::string why;
+    if (!open_device(args[1], device, why)) return error(why);
+    const DeviceConfig& c = device.config();
+    const sim::StateHeader& h = device.state();
+    printf("name: %s\n", args[1].c_str());
+    printf("file: %s\n", sim::device_file(args[1]).c_str());
+    printf("device id: %u (%s)\n", c.dev_id, class_name(c));
+    printf("access: %s (handle kind %d)\n", c.access == sim::ACCESS_I2C ? "i2c" : "pci", device.handle_kind());
+    printf("flash: %s\n", flash_text(c).c_str());
+    if (c.flash_type != sim::NONE) printf("flash type: %s (%u)\n", FLASH_TYPES[c.flash_type & 3], c.flash_type);
+    std::string eeproms;
+    for (uint32_t i = 0; i < c.eeprom_count; ++i)
+        eeproms += format_text("%s0x%02x %u", i ? ", " : "", c.eeproms[i].i2c_address, c.eeproms[i].size);
+    printf("eeproms: %s\n", eeproms.empty() ? "none" : eeproms.c_str());
+    if (c.device_class == sim::CLASS_SWITCH) printf("fx3 register: 0x%08x\n", c.fx3_word);
+    if (c.access == sim::ACCESS_I2C && c.device_class != sim::CLASS_BARE_I2C)
+        printf("chip i2c address: 0x%02x\n", c.chip_i2c_address);
+    if (is_parallel(c.dev_id)) printf("scratchpad: 0x%05x\n", sim::REG_SCRATCHPAD);
+    printf("power: %s\n", h.faults.power_off ? "off" : "on");
+    if (h.faults.cut_after < 0) printf("power cut armed: none\n");
+    else printf("power cut armed: after %lld operations\n", (long long)h.faults.cut_after);
+    printf("gateway stuck: %s\n", h.faults.gateway_stuck ? "yes" : "no");
+    uint32_t semaphore = 0;
+    device.peek(sim::REG_SEMAPHORE, semaphore);
+    printf("semaphore: 0x%08x\n", semaphore);
+    printf("program operations: %llu\n", (unsigned long long)h.counters.program_ops);
+    printf("erase operations: %llu\n", (unsigned long long)h.counters.erase_ops);
+    return 0;
+}
+
+// The bits "load" and "dump" work on: the flash, or the EEPROM given by --eeprom.
+bool select_bits(sim::Device& device, const Options& o, uint8_t*& bits, uint64_t& size, std::string& why) {
+    if (const std::string* text = o.get("--eeprom")) {
+        uint32_t address = 0;
+        if (!parse_number(*text, address)) {
+            why = "invalid EEPROM address \"" + *text + "\"";
+            return false;
+        }
+        const int index = device.find_eeprom(address);
+        if (index < 0) {
+            why = format_text("the device has no EEPROM at 0x%02x", address);
+            return false;
+        }
+        bits = device.eeprom(index);
+        size = device.config().eeproms[index].size;
+        return true;
+    }
+    if (device.flash_size() == 0) {
+        why = "the device has no flash";
+        return false;
+    }
+    bits = device.flash();
+    size = device.flash_size();
+    return true;
+}
+
+int cmd_load(const std::vector<std::string>& args) {
+    if (args.size() < 3) return error("load takes a device name and a file");
+    Options o;
+    if (!o.parse(args, 3, {"--at", "--eeprom"})) return error(o.err_text());
+    sim::Device device;
+    std::string why;
+    if (!open_device(args[1], device, why)) return error(why);
+    uint8_t* bits = nullptr;
+    uint64_t size = 0;
+    if (!select_bits(device, o, bits, size, why)) return error(why);
+    uint32_t at = 0;
+    if (const std::string* text = o.get("--at"))
+        if (!parse_number(*text, at)) return error("invalid address \"" + *text + "\"");
+    std::ifstream in(args[2], std::ios::binary);
+    if (!in) return error("cannot read " + args[2] + ": " + strerror(errno));
+    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (at > size || data.size() > size - at)
+        return error(format_text("%zu bytes at 0x%x do not fit in %llu bytes", data.size(), at, (unsigned long long)size));
+    memcpy(bits + at, data.data(), data.size());
+    return 0;
+}
+
+int cmd_dump(const std::vector<std::string>& args) {
+    if (args.size() < 3) return error("dump takes a device name and a file");
+    Options o;
+    if (!o.parse(args, 3, {"--eeprom"})) return error(o.err_text());
+    sim::Device device;
+    std::string why;
+    if (!open_device(args[1], device, why)) return error(why);
+    uint8_t* bits = nullptr;
+    uint64_t size = 0;
+    if (!select_bits(device, o, bits, size, why)) return error(why);
+    std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bits), std::streamsize(size));
+    out.close();
+    if (!out) return error("cannot write " + args[2]);
+    return 0;
+}
+
+int cmd_peek_poke(const std::vector<std::string>& args, bool poke) {
+    if (args.size() != (poke ? 4u : 3u)) return error(poke ? "poke takes NAME ADDR VALUE" : "peek takes NAME ADDR");
+    sim::Device device;
+    std::string why;
+    if (!open_device(args[1], device, why)) return error(why);
+    uint32_t address = 0, value = 0;
+    if (!parse_number(args[2], address)) return error("invalid address \"" + args[2] + "\"");
+    if (poke) {
+        if (!parse_number(args[3], value)) return error("invalid value \"" + args[3] + "\"");
+        if (!device.poke(address, value)) return error(device.err_text());
+        return 0;
+    }
+    if (!device.peek(address, value)) return error(device.err_text());
+    printf("0x%08x\n", value);
+    return 0;
+}
+
+bool on_off(const std::string& text, bool& out) {
+    out = text == "on";
+    return text == "on" || text == "off";
+}
+
+int cmd_fault(const std::vector<std::string>& args) {
+    if (args.size() < 3) return error("fault takes a device name and a fault");
+    sim::Device device;
+    std::string why;
+    if (!open_device(args[1], device, why)) return error(why);
+    const std::string& fault = args[2];
+    if (fault == "power-on" && args.size() == 3) {
+        device.power_on();
+        return 0;
+    }
+    if (args.size() != 4) return error("unknown fault \"" + fault + "\"");
+    bool flag = false;
+    if (fault == "power-cut-after") {
+        uint32_t n = 0;
+        if (!parse_number(args[3], n)) return error("invalid operation count \"" + args[3] + "\"");
+        device.arm_power_cut(n);
+    } else if (fault == "gateway-stuck" && on_off(args[3], flag)) {
+        device.set_gateway_stuck(flag);
+    } else if (fault == "semaphore-held" && on_off(args[3], flag)) {
+        device.set_semaphore_held(flag);
+    } else {
+        return error("unknown fault \"" + fault + " " + args[3] + "\"");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int vtsim_main(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        fputs(VTSIM_USAGE, stderr);
+        return 1;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        fputs(VTSIM_USAGE, stdout);
+        return 0;
+    }
+    if (command == "create") return cmd_create(args);
+    if (command == "remove") return cmd_remove(args);
+    if (command == "list") return cmd_list(args);
+    if (command == "chips") return cmd_chips(args);
+    if (command == "info") return cmd_info(args);
+    if (command == "load") return cmd_load(args);
+    if (command == "dump") return cmd_dump(args);
+    if (command == "peek") return cmd_peek_poke(args, false);
+    if (command == "poke") return cmd_peek_poke(args, true);
+    if (command == "fault") return cmd_fault(args);
+    fprintf(stderr, "vtsim: unknown command \"%s\"\n\n", command.c_str());
+    fputs(VTSIM_USAGE, stderr);
+    return 1;
+}
