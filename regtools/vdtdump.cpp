@@ -16,11 +16,11 @@ const char* const REGISTER_LINE = "0x%8.8x 0x%8.8x\n";
 constexpr int WORD_BYTES = 4;
 
 // A failed read is reported and reads as 0, so that the dump goes on.
-uint32_t read_word(DeviceHandle* device, uint32_t address) {
+uint32_t read_word(const WordReader& read, uint32_t address, FILE* err) {
     unsigned int value = 0;
-    const int moved = vread4(device, address, &value);
+    const int moved = read(address, value);
     if (moved != WORD_BYTES) {
-        fprintf(stderr, READ_FAILED, address, moved);
+        fprintf(err, READ_FAILED, address, moved);
         return 0;
     }
     return value;
@@ -52,13 +52,19 @@ int vdtdump_main(int argc, char** argv) {
     }
     if (argc == 3) vset_i2c_slave(device.get(), static_cast<unsigned char>(unchecked_number(argv[2])));
 
-    const uint32_t hca_id = read_word(device.get(), HCA_ID_ADDRESS) & 0xFFFF;
-    const uint32_t switch_id = read_word(device.get(), SWITCH_ID_ADDRESS) & 0xFFFF;
+    DeviceHandle* handle = device.get();
+    return dump_registers([handle](uint32_t address, unsigned int& value) { return vread4(handle, address, &value); },
+                          stdout, stderr);
+}
+
+int dump_registers(const WordReader& read, FILE* out, FILE* err) {
+    const uint32_t hca_id = read_word(read, HCA_ID_ADDRESS, err) & 0xFFFF;
+    const uint32_t switch_id = read_word(read, SWITCH_ID_ADDRESS, err) & 0xFFFF;
     const int table = choose_dump_table(hca_id, switch_id);
     if (table == 0) {
-        fprintf(stderr, UNEXPECTED_ID, hca_id, switch_id);
+        fprintf(err, UNEXPECTED_ID, hca_id, switch_id);
         return 1;
     }
-    for (const uint32_t address : dump_table(table)) printf(REGISTER_LINE, address, read_word(device.get(), address));
+    for (const uint32_t address : dump_table(table)) fprintf(out, REGISTER_LINE, address, read_word(read, address, err));
     return 0;
 }

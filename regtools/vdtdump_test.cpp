@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "common/last_error.h"
+#include "regtools/dump_tables.h"
+
 namespace {
 
 TEST(ChooseDumpTable, AdapterIdsFirstThenTheSwitchId) {
@@ -17,6 +25,83 @@ TEST(ChooseDumpTable, AdapterIdsFirstThenTheSwitchId) {
         {25218, 0, 0},          {0, 43132, 0},       {0, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(choose_dump_table(c.hca, c.sw), c.table) << c.hca << " " << c.sw;
+}
+
+// A device whose words are given and whose listed addresses fail to read.
+struct FakeDevice {
+    std::map<uint32_t, unsigned int> words;
+    std::set<uint32_t> failing;
+
+    int read(uint32_t address, unsigned int& value) const {
+        if (failing.count(address)) return -1;
+        auto it = words.find(address);
+        value = it == words.end() ? address ^ 0xA5A5A5A5 : it->second;
+        return 4;
+    }
+};
+
+struct Captured {
+    int status;
+    std::string out, err;
+};
+
+// Closes a memory stream and takes its text; buffer and size are valid only after the close.
+std::string read_stream(FILE* f, char*& buffer, size_t& size) {
+    fclose(f);
+    std::string text(buffer, size);
+    free(buffer);
+    return text;
+}
+
+Captured dump(const FakeDevice& device) {
+    char* out_buf = nullptr;
+    char* err_buf = nullptr;
+    size_t out_size = 0, err_size = 0;
+    FILE* out = open_memstream(&out_buf, &out_size);
+    FILE* err = open_memstream(&err_buf, &err_size);
+    Captured c;
+    c.status = dump_registers([&](uint32_t a, unsigned int& v) { return device.read(a, v); }, out, err);
+    c.out = read_stream(out, out_buf, out_size);
+    c.err = read_stream(err, err_buf, err_size);
+    return c;
+}
+
+// What a dump of the table prints after the id reads: a failed read shows as 0.
+Captured expected_dump(const FakeDevice& device, int table, const std::string& id_errors) {
+    Captured c{0, "", id_errors};
+    for (uint32_t a : dump_table(table)) {
+        unsigned int v = 0;
+        if (device.read(a, v) != 4) {
+            v = 0;
+            c.err += format_text("Unable to read address 0x%8.8x.Error code: -1.\n", a);
+        }
+        c.out += format_text("0x%8.8x 0x%8.8x\n", a, v);
+    }
+    return c;
+}
+
+void expect_same(const Captured& actual, const Captured& expected) {
+    EXPECT_EQ(actual.status, expected.status);
+    EXPECT_EQ(actual.out, expected.out);
+    EXPECT_EQ(actual.err, expected.err);
+}
+
+TEST(DumpRegisters, AFailingReadIsReportedAndTheDumpGoesOn) {
+    const std::vector<uint32_t> table = dump_table(3);
+    const FakeDevice device{{{HCA_ID_ADDRESS, 0x00A05E8C}}, {table[2], table.back()}};
+    const Captured expected = expected_dump(device, 3, "");
+    ASSERT_NE(expected.err.find("0x00010024"), std::string::npos);
+    expect_same(dump(device), expected);
+}
+
+TEST(DumpRegisters, ASwitchWhoseAdapterIdWordFailsIsStillDumped) {
+    const FakeDevice device{{{SWITCH_ID_ADDRESS, 0x00A0B924}}, {HCA_ID_ADDRESS}};
+    expect_same(dump(device), expected_dump(device, 5, "Unable to read address 0x000f0014.Error code: -1.\n"));
+}
+
+TEST(DumpRegisters, AnUnknownDeviceIsNotDumped) {
+    const FakeDevice device{{{HCA_ID_ADDRESS, 0x00A06262}, {SWITCH_ID_ADDRESS, 0x00A0A87C}}, {}};
+    expect_same(dump(device), {1, "", "Unexpected id: Hca: 0x00006262. Switch: 0x0000a87c Exiting.\n"});
 }
 
 }  // namespace
