@@ -7,7 +7,7 @@
 namespace {
 
 class FwburnRun : public SimDirTest {
-protected:
+public:
     RunResult fwburn(const std::vector<std::string>& args, RunOptions options = {}) {
         return run("fwburn", args, std::move(options));
     }
