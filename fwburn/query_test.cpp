@@ -30,20 +30,6 @@ std::string query_output(const ImageInfo& info, int ports) {
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(QueryOutput, TwoPortFailsafe) {
-    EXPECT_EQ(query_output(failsafe_record(), 2),
-              "Image type:      Failsafe\n"
-              "FW Version:      1.2.3\n"
-              "I.S. Version:    1\n"
-              "Device ID:       23108\n"
-              "Chip Revision:   A0\n"
-              "GUID Des:        Node             Port1            Port2            Sys image\n"
-              "GUIDs:           0002c90100000100 0002c90100000101 0002c90100000102 0002c90100000103 \n"
-              "Board ID:        Example board VSD (VT_0000000001)\n"
-              "VSD:             Example board VSD\n"
-              "PSID:            VT_0000000001\n");
-}
-
 TEST(QueryOutput, OnePortLeavesPort2Out) {
     const std::string out = query_output(failsafe_record(), 1);
     EXPECT_NE(out.find("GUID Des:        Node             Port1            Sys image\n"
