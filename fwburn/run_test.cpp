@@ -2,7 +2,15 @@
 // exit statuses; with simulated devices, the semaphore and the clean-up.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/sim_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -123,6 +131,139 @@ TEST_F(FwburnRun, CommandWordAndInputChecks) {
     EXPECT_EQ(r.out.find("requires"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("*** ERROR *** Can't open nosuchdevice: "), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 1);
+}
+
+// The GPIO registers that the parallel flash kind drives, and the semaphore.
+constexpr uint32_t GPIO_REGS[] = {0xF008C, 0xF0094, 0xF009C, 0xF0084};
+constexpr uint32_t SEMAPHORE = 0xF03FC;
+
+std::string hex(uint32_t v) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%x", v);
+    return text;
+}
+
+class FwburnOnDevice : public FwburnRun {
+protected:
+    void SetUp() override {
+        FwburnRun::SetUp();
+        vtsim({"create", "hca", "--dev-id", "23108", "--flash", "amd-4m"});
+        // Values that the gateway set-up and the bank lines all change.
+        const uint32_t values[] = {0x0000000F, 0x000000F5, 0x00000070, 0x00000055};
+        for (int i = 0; i < 4; ++i) vtsim({"poke", "hca", hex(GPIO_REGS[i]), hex(values[i])});
+    }
+
+    uint32_t peek(uint32_t address) {
+        const RunResult r = run("vtsim", {"peek", "hca", hex(address)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return uint32_t(std::stoul(r.out, nullptr, 16));
+    }
+
+    std::vector<uint32_t> gpio() {
+        std::vector<uint32_t> v;
+        for (uint32_t reg : GPIO_REGS) v.push_back(peek(reg));
+        return v;
+    }
+};
+
+TEST_F(FwburnOnDevice, EveryRunRestoresGpioAndReleasesTheSemaphore) {
+    const std::vector<uint32_t> before = gpio();
+    write_file(file("word.bin"), {0x12, 0x34, 0x56, 0x78});
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } runs[] = {
+        {{"-d", "hca", "rw", "0x80020"}, 0},  // a read in the second bank moves the bank lines
+        {{"-d", "hca", "ww", "0x180010", "0x12345678"}, 0},
+        {{"-d", "hca", "-s", "wb", file("word.bin"), "0x100000"}, 0},
+        {{"-d", "hca", "rw", "0x80022"}, 1},
+        {{"-d", "hca", "wbne", "0x80000", "12", "1"}, 1},
+        {{"-d", "hca", "-i", file("missing.bin"), "rb", "0", "4"}, 1},
+        {{"-d", "hca", "v"}, 1},
+        {{"-d", "hca", "bad_command"}, 1},
+        {{"-clear_semaphore", "-d", "hca"}, 0},
+    };
+    for (const auto& r : runs) {
+        const RunResult result = fwburn(r.args);
+        EXPECT_EQ(result.status, r.status) << r.args[2] << ": " << result.out;
+        EXPECT_EQ(gpio(), before) << r.args[2];
+        EXPECT_EQ(peek(SEMAPHORE), 0u) << r.args[2];
+    }
+}
+
+TEST_F(FwburnOnDevice, SemaphoreHeldElsewhere) {
+    const std::vector<uint32_t> before = gpio();
+    vtsim({"fault", "hca", "semaphore-held", "on"});
+    const uint32_t held = peek(SEMAPHORE);
+    const RunResult refused = fwburn({"-d", "hca", "q"});
+    EXPECT_EQ(refused.out,
+              "*** ERROR *** Can't open hca: Can not obtain Flash semaphore (63). You can run \"fwburn "
+              "-clear_semaphore -d <device>\" to force semaphore unlock. See help for details.\n");
+    EXPECT_EQ(refused.status, 1);
+    // The other holder keeps its semaphore, and nothing of the device was touched.
+    EXPECT_EQ(peek(SEMAPHORE), held);
+    EXPECT_EQ(gpio(), before);
+
+    for (const std::vector<std::string>& clear :
+         {std::vector<std::string>{"-clear_semaphore", "-d", "hca"}, std::vector<std::string>{"-d", "hca", "clear_semaphore"}}) {
+        vtsim({"fault", "hca", "semaphore-held", "on"});
+        const RunResult r = fwburn(clear);
+        EXPECT_EQ(r.out, "Warning: Taking flash lock even though semaphore is set.\n") << clear[0];
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(peek(SEMAPHORE), 0u) << clear[0];
+        EXPECT_EQ(gpio(), before);
+    }
+    const RunResult after = fwburn({"-d", "hca", "rw", "0"});
+    EXPECT_EQ(after.out, "0xffffffff\n");
+    EXPECT_EQ(after.status, 0);
+}
+
+// SIGINT and SIGTERM only draw a warning: a burn cut short could leave the
+// adapter without firmware.
+TEST_F(FwburnOnDevice, SignalsDoNotStopTheRun) {
+    write_file(file("big.bin"), std::vector<uint8_t>(0x40000, 0x5A));
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = bin_path("fwburn");
+    const std::string sim = "VTCR_SIM_DIR=" + sim_dir();
+    const std::string image = file("big.bin");
+    const char* argv[] = {program.c_str(), "-d", "hca", "wb", image.c_str(), "0", nullptr};
+    const char* envp[] = {sim.c_str(), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                          const_cast<char**>(envp)),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    // The progress display appears once the write has begun.
+    std::string seen;
+    char buffer[4096];
+    while (seen.find("000%") == std::string::npos) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << seen;
+        seen.append(buffer, size_t(n));
+    }
+    kill(pid, SIGINT);
+    kill(pid, SIGTERM);
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string warning = "\nWarning: This program can not be interrupted.Please wait for its termination.\n";
+    const size_t first = seen.find(warning);
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_NE(seen.find(warning, first + 1), std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(seen.size() - 4), "100%");
+
+    const RunResult check = fwburn({"-d", "hca", "rw", "0x3fffc"});
+    EXPECT_EQ(check.out, "0x5a5a5a5a\n");
 }
 
 }  // namespace
