@@ -34,7 +34,7 @@ public:
     const EnumType* enum_type = nullptr;  // enum parameters only
     uint32_t length = 0;     // maximum characters of an ascii parameter
     uint32_t addr = 0;       // byte address (addr + offset), kinds c and crspace
-    SourceSection* exe = nullptr;  // executable holding a c parameter
+    const SourceSection* exe = nullptr;  // executable holding a c parameter
     uint32_t bitoffs = 0;    // crspace field inside the word at addr
     uint32_t size = 0;
     bool boot2 = false;      // crspace flag for CR-space initialisation

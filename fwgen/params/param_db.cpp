@@ -1,9 +1,17 @@
 #include "fwgen/params/param_db.h"
 
+#include "fwgen/params/definitions_reader.h"
 #include "fwgen/params/param_messages.h"
+#include "fwgen/params/perl_bridge.h"
 
-ParamDb::ParamDb() = default;
-ParamDb::~ParamDb() = default;
+ParamDb::ParamDb() : definitions_(std::make_unique<DefinitionsReader>(*this)) {}
+// The interpreter goes first: its destruction may still run Perl code on the store.
+ParamDb::~ParamDb() { perl_.reset(); }
+
+PerlBridge& ParamDb::perl() {
+    if (!perl_) perl_ = std::make_unique<PerlBridge>(*this);
+    return *perl_;
+}
 
 ParamGroup* ParamDb::create_group(const std::string& name, const std::string& file, int32_t line) {
     auto group = std::make_unique<ParamGroup>();

@@ -13,6 +13,10 @@
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 
+class DefinitionsReader;
+class MultiFile;
+class PerlBridge;
+
 class ParamDb : public LastError {
 public:
     ParamDb();
@@ -60,7 +64,29 @@ public:
     // message in err() at the first failure.
     bool run_expressions();
 
+    // Reads the "FWParameters" definitions of the firmware source into the
+    // store, applies the defaults and runs the post-definition steps. The
+    // optional file replaces the Perl code of the definitions.
+    bool read_definitions(const MultiFile& source, const char* perl_path);
+    // Declare the built-in PSID / product_ver ascii parameters when absent.
+    // Always true; a failure leaves its message in err().
+    bool add_psid_param(const std::string& full_name, const std::string& kind, const std::string& addr);
+    bool add_product_ver_param(const std::string& name, const std::string& kind, const std::string& addr);
+    // Runs a board file (Perl assigning through the FWGEN tie class); its
+    // values count as set by the user.
+    bool read_board_file(const std::string& path);
+    // Writes every value at DEFAULT_GEO as a ".ini" or ".brd" file; with
+    // no_defaults an .ini holds only the values that differ from the defaults.
+    bool write_conf(const std::string& path, bool no_defaults);
+
+    // The definitions parser state, kept for the built-in declarations.
+    DefinitionsReader& definitions() { return *definitions_; }
+    // The embedded interpreter, started on first use.
+    PerlBridge& perl();
+
 private:
+    std::unique_ptr<DefinitionsReader> definitions_;
+    std::unique_ptr<PerlBridge> perl_;
     std::vector<std::unique_ptr<ParamGroup>> owned_groups_;
     std::vector<std::unique_ptr<Param>> owned_params_;
     std::vector<std::unique_ptr<EnumType>> owned_enums_;

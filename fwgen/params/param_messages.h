@@ -63,4 +63,90 @@ inline constexpr char EXPR_SKIPPED[] =
     "-D- Expr: Param %s, expr calculation skipped. Parameter set by user (%s:%d) to value %s\n";
 inline constexpr char EXPR_CHANGED[] = "Expr: Param %s, expr \"%s\" , changed val:\n      From: %10lld\n      To  : %10lld\n";
 
+// ParamDb::read_definitions
+inline constexpr char CANT_OPEN_FILE[] = "Can't open file \"%s\": %s";
+inline constexpr char NO_SECTION[] = "Can't find section \"%s\" in file \"%s\"";
+inline constexpr char SECTION_NOT_ASCII[] = "Section \"%s\" in file \"%s\" should be ASCII.";
+inline constexpr char XML_ERROR[] = "File: %s, Line: %d - %s";
+inline constexpr char XML_ERROR_EOF[] = "File: %s, Line: %d (End of file) - %s";
+inline constexpr char ATTR_MANDATORY[] = "File: %s, Line: %d - for \"%s\" element attribute \"%s\" is mandatory";
+inline constexpr char UNHANDLED_START[] = "%s:%d: Unhandeled tag start - ignored: %s\n";
+inline constexpr char UNHANDLED_END[] = "%s:%d: Unhandeled tag end   - ignored: %s\n";
+inline constexpr char GROUP_NESTED[] = "File: %s, Line: %d - \"group\" tag can't be nested.";
+inline constexpr char GROUP_DEFINED[] = "File: %s, Line: %d - \"%s\" group already defined in file: %s, line: %d";
+inline constexpr char ENUM_DEFINED[] = "File: %s, Line: %d - \"%s\" enum already defined in file: %s, line: %d";
+inline constexpr char ENUM_NESTED[] = "File: %s, Line: %d - \"enum\" tag can't be nested.";
+inline constexpr char ENUM_VALUE[] =
+    "File: %s, Line: %d - \"%s\" is invalid \"enum\" value specification (for the \"%s\" key)";
+inline constexpr char PARAM_OUTSIDE[] =
+    "File: %s, Line: %d - \"param\" tag can't be specified outside of \"group\" tag.";
+inline constexpr char PARAM_NESTED[] = "File: %s, Line: %d - \"param\" tag can't be nested.";
+inline constexpr char TRACE_REFNAME[] = "Replaced name \"%s\" with refname \"%s\".\n";
+inline constexpr char TRACE_RENAMED[] = "Param %s re-declared. Renamed to %s\n";
+inline constexpr char SAME_REFNAME[] =
+    "File: %s, Line: %d - \"%s\" parameter with same refname already defined in file: %s, line: %d";
+inline constexpr char REFNAME_IS_NAME[] = "File: %s, Line: %d - \"%s\" parameter with same name as current parameter "
+                                          "refname already defined in file: %s, line: %d";
+inline constexpr char UNALLOWED_SYMBOLS[] = "File: %s, Line: %d - name \"%s\" contains some unallowed symbols";
+inline constexpr char TYPE_INVALID[] = "File: %s, Line: %d - type \"%s\" is invalid";
+inline constexpr char MIN_MAX_TOGETHER[] =
+    "File: %s, Line: %d - \"min\" and \"max\" attributes may be specifed only together";
+inline constexpr char MIN_MAX_TYPE[] =
+    "File: %s, Line: %d - \"min\" and \"max\" attributes may be specifed only if type is \"uns\" or \"int\"";
+inline constexpr char ENUM_NOT_FOUND[] = "File: %s, Line: %d - enum type \"%s\" not found";
+inline constexpr char ATTR_REQUIRED[] = "File: %s, Line: %d - \"%s\" %s";
+inline constexpr char REQUIRED_ASCII[] = "attribute is mandatory for ASCII parameters";
+inline constexpr char REQUIRED_C[] = "attribute is mandatory for C parameters";
+inline constexpr char REQUIRED_CRSPACE[] = "attribute is mandatory for CRSPACE parameters";
+inline constexpr char REQUIRED_TAG[] = "attribute is mandatory if \"tag\" is specified.";
+inline constexpr char ADDR_ALIGNED[] = "File: %s, Line: %d - addr should be 4-bytes aligned.";
+inline constexpr char EXE_NOT_FOUND[] = "File: %s, Line: %d - Executable \"%s\" not found.";
+inline constexpr char EXE_TOO_SHORT[] = "File: %s, Line: %d - Executable \"%s\" too short for this addr.";
+inline constexpr char EXE_BELOW_START[] = "File: %s, Line: %d - Executable \"%s\" - offset less than start address";
+inline constexpr char BITOFFS_SIZE[] = "File: %s, Line: %d - invalid bitoffs/size combination.";
+inline constexpr char ASCII_ALIGNED[] = "File: %s, Line: %d - ASCII parameters should be byte aligned.";
+inline constexpr char MAX_TOO_BIG[] = "-W- File: %s, Line: %d - Parameter %s.%s: Max value (0x%x) is bigger than the "
+                                      "possible value for a %d bit parameter.\n";
+inline constexpr char SPECIAL_NOT_DUMMY[] = "File: %s, Line: %d - Type of special parameter \"%s\" must be dummy.";
+inline constexpr char GEO_FOR_C[] = "File: %s, Line: %d - GEO id can't be allowed for parameters of type \"C\".";
+inline constexpr char DEFAULT_FAILED[] = "File: %s, Line: %d - %s";
+inline constexpr char INIPREF_TWICE[] = "File: %s, Line: %d - inipref tag may be define only once";
+inline constexpr char NOT_DEFAULTABLE[] = "File: %s, Line: %d - Tried to set default to a non existing attribute (%s)";
+inline constexpr char FLAG_INVALID[] = "Invalid value (%s) for attribute \"%s\"";
+inline constexpr char FLAG_MISSING[] = "Attribute \"%s\" not found in attributes map!";
+inline constexpr char NUMBER_INVALID[] = "File: %s, Line: %d - Invalid value (%s) for attribute \"%s\"";
+inline constexpr char NUMBER_MISSING[] = "File: %s, Line: %d - Attribute \"%s\" not found in attributes map!";
+inline constexpr char NO_SUCH_GROUP[] = "Group \"%s\" does not exist.";
+inline constexpr char PREP_MISSING[] = "\"%s\" parameter must be specified.";
+inline constexpr char PREP_NOT_ASCII[] = "Parameter \"%s\" should be ASCII.";
+inline constexpr char PREP_NO_DOT[] = "Parameter \"%s\" has invalid format (no \".\")";
+inline constexpr char PREP_MAJOR[] = "Parameter \"%s\" has invalid format (major version)";
+inline constexpr char PREP_TOO_NEW[] =
+    "The FW was prepared with FW prepation tool v%s which has major\n       version (%d) that is greater than "
+    "FWGEN's        supported FW prepation tool version (%d)\n       Probably you need to upgrade the FWGEN tool.";
+
+// Configuration files
+inline constexpr char UNSUPPORTED_SUFFIX[] = "Unsupported suffix for conf file %s. Allowed: .ini , .brd\n";
+inline constexpr char CANT_OPEN_INI[] = "Can't open INI file \"%s\": %s";
+inline constexpr char INI_GROUP_SYNTAX[] = "File: %s, Line: %d - Invalid syntax (group name).";
+inline constexpr char INI_SYNTAX[] = "File: %s, Line: %d - Invalid syntax";
+inline constexpr char INI_NAME_SYNTAX[] = "File: %s, Line: %d - Invalid syntax (parameter name).";
+inline constexpr char INI_VALUE_SYNTAX[] = "File: %s, Line: %d - Invalid syntax (parameter value).";
+inline constexpr char INI_GROUP_GEO[] = "File: %s, Line: %d - invalid GEO id (%s) for group \"%s\"";
+inline constexpr char INI_GROUP_NAME[] = "File: %s, Line: %d - \"%s\" is invalid syntax for group name.";
+inline constexpr char INI_OUTSIDE_GROUP[] =
+    "File: %s, Line: %d - Invalid syntax. Parameter \"%s\" defined outside a group.";
+inline constexpr char INI_PARAM_GEO[] = "File: %s, Line: %d - invalid GEO id (%s) for parameter \"%s\"";
+inline constexpr char INI_PARAM_NAME[] = "File: %s, Line: %d - \"%s\" is invalid syntax for parameter name.";
+inline constexpr char INI_NOT_FOUND[] = "File: %s, Line: %d - parameter \"%s\" not found.";
+inline constexpr char INI_NO_GEO[] =
+    "File: %s, Line: %d - parameter \"%s\" has non default\nGEO adress (0x%x), althought it doesn't accept it.";
+inline constexpr char INI_ASSIGN_FAILED[] = "File: %s, Line: %d - Parameter assignment (%s = %s) failed - %s";
+inline constexpr char CANT_WRITE_FILE[] = "Can't write file \"%s\": %s";
+inline constexpr char CANT_OPEN_BOARD[] = "Can't open board file \"%s\": %s";
+inline constexpr char BOARD_FAILED[] = "Failed processing file %s.\n";
+inline constexpr char CONF_HEADER[] = ";; Vantrel Technologies LTD\n;; File generated automatically by FWGEN "
+                                      "v-VERSION()\n;; Date: strftime(%d-%b-%y %H:%M:%S)\n\n";
+inline constexpr char BRD_PREAMBLE[] = "my %%REF;\ntie %%REF, 'FWGEN';\n\n";
+
 }  // namespace msg
