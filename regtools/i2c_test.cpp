@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sim_dir.h"
+
 namespace {
 
 struct Refused {
@@ -96,6 +98,78 @@ TEST(I2cCommandLine, UsageNamesTheProgramAndEndsWithTheReturnCodeNote) {
     const std::string usage = i2c_usage("/bin/i2c");
     EXPECT_EQ(usage.rfind("\nUsage:\n\n\t/bin/i2c [OPTIONS] <device> <cmd> <i2c_addr> <addr> [<data>]\n\n", 0), 0u);
     EXPECT_NE(usage.find("All parameters are hexadecimal. The return code is zero only on success.\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class I2cToolTest : public SimDirTest {
+protected:
+    void SetUp() override {
+        SimDirTest::SetUp();
+        vtsim({"create", "ee", "--dev-id", "0", "--access", "i2c", "--eeproms", "0x50:8K"});
+    }
+    // Runs i2c and expects it to succeed.
+    std::string i2c(const std::vector<std::string>& args) {
+        const RunResult r = run("i2c", args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        return r.out;
+    }
+};
+
+TEST_F(I2cToolTest, WritesAndReadsBackEepromBytesInEveryDataWidth) {
+    EXPECT_EQ(i2c({"-a", "2", "-x", "4", "/dev/vdt/ee", "w", "50", "10", "12345678"}), "");
+    EXPECT_EQ(i2c({"-a", "2", "-x", "4", "ee", "r", "50", "10"}), "12345678\n");
+    EXPECT_EQ(i2c({"-a", "2", "ee", "r", "50", "11"}), "34\n");
+    EXPECT_EQ(i2c({"-a", "2", "-d", "2", "ee", "r", "50", "10"}), "1234\n");
+    EXPECT_EQ(i2c({"-a", "2", "-d", "4", "ee", "r", "50", "10"}), "12345678\n");
+    EXPECT_EQ(i2c({"-a", "2", "-x", "0", "ee", "r", "50", "10"}), "\n");
+
+    // Data words go out big-endian in their width.
+    i2c({"-a", "2", "-d", "2", "ee", "w", "50", "20", "a0b"});
+    i2c({"-a", "2", "-d", "4", "ee", "w", "50", "22", "c0ffee"});
+    i2c({"-a", "2", "ee", "w", "50", "26", "7f"});
+    EXPECT_EQ(i2c({"-a", "2", "-x", "8", "ee", "r", "50", "20"}), "0a0b00c0ffee7fff\n");
+}
+
+TEST_F(I2cToolTest, SendsAsManyAddressBytesAsItsWidthSays) {
+    i2c({"-a", "2", "-x", "3", "ee", "w", "50", "100", "0a0b0c"});
+    // One address byte is taken by the two-byte EEPROM as the high byte of its address.
+    EXPECT_EQ(i2c({"-a", "1", "ee", "r", "50", "01"}), "0a\n");
+    // No address byte: the EEPROM goes on from where the last read left it.
+    EXPECT_EQ(i2c({"-a", "0", "ee", "r", "50"}), "0b\n");
+    EXPECT_EQ(i2c({"-a", "0", "ee", "r", "50", "ffff"}), "0c\n");
+
+    // Four address bytes reach a switch's own registers behind the adapter.
+    vtsim({"create", "bus", "--dev-id", "47396", "--access", "i2c"});
+    EXPECT_EQ(i2c({"-a", "4", "-d", "4", "bus", "w", "6c", "10000", "cafe0001"}), "");
+    EXPECT_EQ(run("vread", {"bus", "0x10000", "0x6c"}).out, "Read 0x00010000:0xcafe0001\n");
+    EXPECT_EQ(i2c({"-a", "4", "-d", "2", "bus", "r", "6c", "60016"}), "b924\n");
+}
+
+TEST_F(I2cToolTest, ReportsFailuresWithTheSystemsText) {
+    const std::string usage = i2c_usage(bin_path("i2c").c_str());
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"ee", "r", "57", "10"}, "I2C read error, slave=0x57: I2C: received NACK from slave\n", ""},
+        {{"-x", "2", "ee", "w", "57", "10", "abcd"}, "I2C write error, slave=0x57: I2C: received NACK from slave\n", ""},
+        {{"nosuch", "r", "50", "10"}, "", "open: No such file or directory\n"},
+        {{}, "Too few parameters.\n\n" + usage, ""},
+        {{"-h"}, usage, ""},
+        {{"-x", "65", "ee", "r", "50", "10"}, "Data width 65 is invalid. Should be >= 0 and <= 64.\n\n", ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run("i2c", c.args);
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(i2c({"-a", "2", "-x", "2", "ee", "r", "50", "10"}), "ffff\n") << "a failed write changed the EEPROM";
 }
 
 }  // namespace
