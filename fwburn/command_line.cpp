@@ -175,21 +175,13 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
 
 // ---- Commands ----
 
-const char* needs_text(unsigned needs) {
-    switch (needs) {
-    case INPUT_IMAGE: return "an image file";
-    case INPUT_DEVICE: return "a device";
-    case INPUT_IMAGE | INPUT_DEVICE: return "either an image file or a device";
-    case INPUT_BOTH: return "both an image file and a device";
-    }
-    return "";
-}
-
-const char* state_text(unsigned state) {
-    switch (state) {
+// Names a set of input states: a command's needs or the state the user gave.
+const char* inputs_text(unsigned inputs) {
+    switch (inputs) {
     case INPUT_NONE: return "neither a device nor an image file";
     case INPUT_IMAGE: return "an image file";
     case INPUT_DEVICE: return "a device";
+    case INPUT_IMAGE | INPUT_DEVICE: return "either an image file or a device";
     case INPUT_BOTH: return "both an image file and a device";
     }
     return "";
@@ -315,9 +307,9 @@ bool CheckCommandInputs(int id, unsigned state) {
         return false;
     }
     if (row->needs & state) return true;
-    printf(MSG_REQUIRES, row->name, needs_text(row->needs));
+    printf(MSG_REQUIRES, row->name, inputs_text(row->needs));
     if (state == INPUT_NONE) printf(MSG_REQUIRES_END);
-    else printf(MSG_REQUIRES_BUT, state_text(state), state == INPUT_BOTH ? "are" : "is");
+    else printf(MSG_REQUIRES_BUT, inputs_text(state), state == INPUT_BOTH ? "are" : "is");
     return false;
 }
 
