@@ -9,6 +9,7 @@
 
 #include "common/last_error.h"
 #include "regtools/dump_tables.h"
+#include "tests/support/sim_dir.h"
 
 namespace {
 
@@ -102,6 +103,84 @@ TEST(DumpRegisters, ASwitchWhoseAdapterIdWordFailsIsStillDumped) {
 TEST(DumpRegisters, AnUnknownDeviceIsNotDumped) {
     const FakeDevice device{{{HCA_ID_ADDRESS, 0x00A06262}, {SWITCH_ID_ADDRESS, 0x00A0A87C}}, {}};
     expect_same(dump(device), {1, "", "Unexpected id: Hca: 0x00006262. Switch: 0x0000a87c Exiting.\n"});
+}
+
+}  // namespace
+
+namespace {
+
+class VdtdumpToolTest : public SimDirTest {};
+
+// The addresses of the dump's lines, each line checked for its form.
+std::vector<uint32_t> dumped_addresses(const std::string& out) {
+    std::vector<uint32_t> addresses;
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        unsigned address = 0, value = 0;
+        char check[32];
+        EXPECT_EQ(sscanf(line.c_str(), "0x%8x 0x%8x", &address, &value), 2) << line;
+        snprintf(check, sizeof check, "0x%8.8x 0x%8.8x", address, value);
+        EXPECT_EQ(line, check);
+        addresses.push_back(address);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return addresses;
+}
+
+TEST_F(VdtdumpToolTest, DumpsTheTableOfEachDeviceId) {
+    struct Case {
+        const char* id;
+        int table;
+    };
+    const Case cases[] = {{"23108", 1}, {"25208", 2}, {"24204", 3}, {"25204", 3}, {"400", 4}, {"47396", 5}};
+    for (const Case& c : cases) {
+        const std::string name = std::string("dev") + c.id;
+        vtsim({"create", name, "--dev-id", c.id});
+        const RunResult r = run("vdtdump", {"/dev/vdt/" + name});
+        EXPECT_EQ(r.status, 0) << c.id;
+        EXPECT_EQ(r.err, "") << c.id;
+        EXPECT_EQ(dumped_addresses(r.out), dump_table(c.table)) << c.id;
+    }
+}
+
+TEST_F(VdtdumpToolTest, DumpsASwitchBehindAnI2cAdapterWithTheSwitchTable) {
+    vtsim({"create", "bus", "--dev-id", "47396", "--access", "i2c"});
+    ASSERT_EQ(run("vwrite", {"bus", "0x10018", "0x5a5a0001", "0x6c"}).status, 0);
+    const RunResult r = run("vdtdump", {"bus", "0x6c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dumped_addresses(r.out), dump_table(5));
+    EXPECT_EQ(r.out.substr(0, 44), "0x00010000 0x00000000\n0x00010018 0x5a5a0001\n");
+}
+
+TEST_F(VdtdumpToolTest, UsageAndFailures) {
+    vtsim({"create", "other", "--dev-id", "25218"});
+    vtsim({"create", "bus", "--dev-id", "0", "--access", "i2c"});
+    const std::string usage = "Usage: " + bin_path("vdtdump") + " <device> [i2c-slave].\n";
+    const std::string unknown = "Unexpected id: Hca: 0x00000000. Switch: 0x00000000 Exiting.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, 2, usage},
+        {{"other", "0x6c", "extra"}, 2, usage},
+        {{"nosuch"}, 1, "Unable to open device nosuch. Exiting.\n"},
+        {{"other"}, 1, "Unexpected id: Hca: 0x00006282. Switch: 0x00000000 Exiting.\n"},
+        {{"bus", "0x6c"},
+         1,
+         "Unable to read address 0x000f0014.Error code: -1.\nUnable to read address 0x00060014.Error code: -1.\n" + unknown},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run("vdtdump", c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 }  // namespace
