@@ -131,12 +131,12 @@ const CommandHelp COMMAND_HELP[] = {
      " -d /dev/vdt/vt23108_pci_cr0 -guid 0x1234567800010 -i image1.bin b\n"},
     {"Burn Block",
      "Burns entire flash from raw binary image, as is. No checks are done on the flash or\n"
-     "    on the given image file. No fields (such as VSD or GUIDs) are read from flash.",
+     "      on the given image file. No fields (such as VSD or GUIDs) are read from flash.",
      "bb", "None",
      " -d /dev/vdt/vt23108_pci_cr0 -i image1.bin bb\n"},
     {"Erase sector",
      "Erases a sector that contains specified address.",
-     "e[rase]", "addr - address of word in sector that you want\n                   to erase.",
+     "e[rase]", "addr - address of word in sector that you want\n               to erase.",
      " -d /dev/vdt/vt23108_pci_cr0 erase 0x10000\n"},
     {"Query",
      "Query miscellaneous FW and flash parameters",
@@ -152,25 +152,25 @@ const CommandHelp COMMAND_HELP[] = {
      " -d /dev/vdt/vt23108_pci_cr0 v\n"},
     {"Write word",
      "Writes one dword to flash. Note that the utility will read an entire flash sector,\n"
-     "    modify one word and write the sector back. This may take a few seconds.",
-     "ww", "addr - address of word\n    data - value of word",
+     "      modify one word and write the sector back. This may take a few seconds.",
+     "ww", "addr - address of word\n        data - value of word",
      " -d /dev/vdt/vt23108_pci_cr0 ww 0x10008 0x5a445a44\n"},
     {"Write Word Not Erase",
      "Writes one dword to flash without sector erase. Note that the result of\n"
-     "    operation is undefined and depends on flash type. Usually \"bitwise AND\"\n"
-     "    (&) between specified word and previous flash contents will be written to\n"
-     "    specified address.",
-     "wwne", "addr - address of word\n    data - value of word",
+     "      operation is undefined and depends on flash type. Usually \"bitwise AND\"\n"
+     "      (&) between specified word and previous flash contents will be written to\n"
+     "      specified address.",
+     "wwne", "addr - address of word\n        data - value of word",
      " -d /dev/vdt/vt23108_pci_cr0 wwne 0x10008 0x5a445a44\n"},
     {"Write Block Not Erase",
      "Writes a block of data to the flash without sector erase.",
-     "wbne", "addr - address of block\n    size - size of data to write in bytes\n    data - data to write - space "
+     "wbne", "addr - address of block\n        size - size of data to write in bytes\n        data - data to write - space "
              "separated dwords",
      " -d /dev/vdt/vt23108_pci_cr0 wbne 0x10000 12 0x30000 0x76800 0x5a445a44\n"},
     {"Read Block",
      "Reads a data block from the flash and writes it to a file or to screen.",
-     "rb", "addr - address of block\n    size - size of data to read in bytes\n    file - filename to write "
-           "the block (raw binary). If not given, the data\n           is printed to screen",
+     "rb", "addr - address of block\n        size - size of data to read in bytes\n        file - filename to write "
+           "the block (raw binary). If not given, the data\n               is printed to screen",
      " -d /dev/vdt/vt23108_pci_cr0 rb 0x10000 100 file.bin\n"},
     {"Read Image",
      "Reads the FW image from the flash and writes it to a file.",
@@ -178,10 +178,10 @@ const CommandHelp COMMAND_HELP[] = {
      " -d /dev/vdt/vt23108_pci_cr0 ri file.bin\n"},
     {"Dump Configuration",
      "Print (to screen or to a file) the FW configuration text file used by the image generation process.\n"
-     "    This command would fail if the image does not contain a FW configuration section. Existence of this\n"
-     "    section depends on the version of the image generation tool.",
+     "      This command would fail if the image does not contain a FW configuration section. Existence of this\n"
+     "      section depends on the version of the image generation tool.",
      "dc", "file - (optional) filename to write the dumped configuration to. If not given, the data\n"
-           "           is printed to screen",
+           "               is printed to screen",
      " -d /dev/vdt/vt23108_pci_cr0 dc\n"},
 };
 
