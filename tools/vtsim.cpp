@@ -190,9 +190,13 @@ private:
     }
 };
 
+std::string bad_name(const std::string& name) {
+    return "\"" + name + "\" is not a device name (letters, digits, '_', '-', '.')";
+}
+
 bool open_device(const std::string& name, sim::Device& device, std::string& why) {
     if (!sim::valid_device_name(name)) {
-        why = "\"" + name + "\" is not a device name (letters, digits, '_', '-', '.')";
+        why = bad_name(name);
         return false;
     }
     if (!device.open(sim::device_file(name))) {
@@ -215,7 +219,7 @@ bool make_directory(const std::string& path) {
 int cmd_create(const std::vector<std::string>& args) {
     if (args.size() < 2) return error("create needs a device name");
     const std::string& name = args[1];
-    if (!sim::valid_device_name(name)) return error("\"" + name + "\" is not a device name (letters, digits, '_', '-', '.')");
+    if (!sim::valid_device_name(name)) return error(bad_name(name));
     Options options;
     if (!options.parse(args, 2, {"--dev-id", "--flash", "--flash-type", "--eeproms", "--fx3", "--access"}))
         return error(options.err_text());
@@ -231,12 +235,13 @@ int cmd_create(const std::vector<std::string>& args) {
 
 int cmd_remove(const std::vector<std::string>& args) {
     if (args.size() != 2) return error("remove takes a device name");
-    sim::Device device;
-    std::string why;
-    // Only device files are removed, never another file that happens to sit there.
-    if (!open_device(args[1], device, why) && !sim::valid_device_name(args[1])) return error(why);
-    if (unlink(sim::device_file(args[1]).c_str()) != 0)
-        return error("cannot remove \"" + args[1] + "\": " + strerror(errno));
+    const std::string& name = args[1];
+    if (!sim::valid_device_name(name)) return error(bad_name(name));
+    // A damaged device file can be removed too; that is how one gets rid of it.
+    if (unlink(sim::device_file(name).c_str()) != 0) {
+        if (errno == ENOENT) return error("no simulated device \"" + name + "\"");
+        return error("cannot remove \"" + name + "\": " + strerror(errno));
+    }
     return 0;
 }
 

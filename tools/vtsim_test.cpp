@@ -1,0 +1,110 @@
+#include <sys/stat.h>
+
+#include "tests/support/sim_dir.h"
+
+namespace {
+
+class VtsimTest : public SimDirTest {
+protected:
+    std::string info(const std::string& name) {
+        const RunResult r = run("vtsim", {"info", name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+};
+
+TEST_F(VtsimTest, LoadAndDumpRoundTripFlashAndEepromBits) {
+    vtsim({"create", "hca", "--dev-id", "23108", "--flash", "amd-1m"});
+    std::vector<uint8_t> image(0x300);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7);
+    write_file(file("image.bin"), image);
+    vtsim({"load", "hca", file("image.bin"), "--at", "0x10000"});
+    vtsim({"dump", "hca", file("flash.bin")});
+    const std::vector<uint8_t> flash = read_file(file("flash.bin"));
+    ASSERT_EQ(flash.size(), 0x100000u);
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x10000, flash.begin() + 0x10300), image);
+    EXPECT_EQ(flash[0xFFFF], 0xFF);
+    EXPECT_EQ(flash[0x10300], 0xFF);
+
+    vtsim({"create", "sw", "--dev-id", "47396", "--eeproms", "0x50:8K,0x52:16K"});
+    vtsim({"load", "sw", file("image.bin"), "--eeprom", "0x52"});
+    vtsim({"dump", "sw", file("ee.bin"), "--eeprom", "0x52"});
+    const std::vector<uint8_t> ee = read_file(file("ee.bin"));
+    ASSERT_EQ(ee.size(), 0x4000u);
+    EXPECT_EQ(std::vector<uint8_t>(ee.begin(), ee.begin() + 0x300), image);
+
+    const RunResult too_far = run("vtsim", {"load", "hca", file("image.bin"), "--at", "0xFFF00"});
+    EXPECT_EQ(too_far.status, 1);
+    EXPECT_NE(too_far.err.find("do not fit"), std::string::npos);
+}
+
+TEST_F(VtsimTest, InfoShowsConfigurationFaultsAndCounters) {
+    vtsim({"create", "sw", "--dev-id", "47396", "--fx3", "0x0a,0x57"});
+    const std::string before = info("sw");
+    EXPECT_NE(before.find("device id: 47396 (switch)\n"), std::string::npos);
+    EXPECT_NE(before.find("access: pci (handle kind 1)\n"), std::string::npos);
+    EXPECT_NE(before.find("eeproms: 0x50 65536, 0x51 65536\n"), std::string::npos);
+    EXPECT_NE(before.find("fx3 register: 0x04030a00\n"), std::string::npos);
+    EXPECT_NE(before.find("program operations: 0\nerase operations: 0\n"), std::string::npos);
+    vtsim({"fault", "sw", "power-cut-after", "3"});
+    vtsim({"fault", "sw", "gateway-stuck", "on"});
+    const std::string armed = info("sw");
+    EXPECT_NE(armed.find("power cut armed: after 3 operations\n"), std::string::npos);
+    EXPECT_NE(armed.find("gateway stuck: yes\n"), std::string::npos);
+    // Peek and poke bypass side effects: peeking the semaphore of an adapter does not take it.
+    vtsim({"create", "hca", "--dev-id", "25208"});
+    vtsim({"fault", "hca", "semaphore-held", "on"});
+    EXPECT_NE(info("hca").find("semaphore: 0x00000001\n"), std::string::npos);
+    vtsim({"poke", "hca", "0xF03FC", "0"});
+    EXPECT_EQ(run("vtsim", {"peek", "hca", "0xF03FC"}).out, "0x00000000\n");
+    EXPECT_EQ(run("vtsim", {"peek", "hca", "0xF03FC"}).out, "0x00000000\n");
+    EXPECT_EQ(run("vtsim", {"peek", "hca", "0xF0014"}).out, "0x00a06278\n");
+}
+
+TEST_F(VtsimTest, BadRequestsFailWithAMessageNamingTheProblem) {
+    vtsim({"create", "hca", "--dev-id", "23108"});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"create", "hca", "--dev-id", "23108"}, "already exists"},
+        {{"create", "x", "--flash", "amd-4m"}, "--dev-id"},
+        {{"create", "x", "--dev-id", "23108", "--flash", "amd-8m"}, "unknown flash part"},
+        {{"create", "x", "--dev-id", "23108", "--flash", "spi-1m"}, "SPI flash needs"},
+        {{"create", "x", "--dev-id", "24204", "--flash", "spi-1mx5"}, "at most 4"},
+        {{"create", "x", "--dev-id", "47396", "--eeproms", "0x50:4K"}, "not 8K"},
+        {{"create", "x", "--dev-id", "47396", "--fx3", "0x50,0x60"}, "0x50..0x57"},
+        {{"create", "../x", "--dev-id", "23108"}, "not a device name"},
+        {{"info", "nothere"}, "no simulated device"},
+        {{"peek", "hca", "0xF0015"}, "not a word address"},
+        {{"fault", "hca", "melt"}, "unknown fault"},
+        {{"dump", "hca", "out.bin"}, "no flash"},
+        {{"frobnicate"}, "unknown command"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run("vtsim", c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << ": " << r.err;
+    }
+}
+
+TEST_F(VtsimTest, ForeignFileIsRefusedAndCanBeRemoved) {
+    write_text(sim_dir() + "/junk.vtdev", std::string(5000000, 'x'));
+    const RunResult r = run("vtsim", {"info", "junk"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no device file magic"), std::string::npos) << r.err;
+    EXPECT_NE(run("vtsim", {"list"}).out.find("junk: unusable"), std::string::npos);
+    vtsim({"remove", "junk"});
+    struct stat st;
+    EXPECT_NE(stat((sim_dir() + "/junk.vtdev").c_str(), &st), 0);
+}
+
+TEST_F(VtsimTest, HelpDocumentsTheInfoOutput) {
+    const RunResult r = run("vtsim", {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("program operations: N"), std::string::npos);
+    EXPECT_EQ(run("vtsim", {}).status, 1);
+}
+
+}  // namespace
