@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortedTable{1, 4647, 0x10000, 0xF8E90, 487, words({{0x10000, 0x10034}, {0x10050, 0x1005C}, {0x10070, 0x1007C}})},
         SortedTable{2, 6555, 0x10000, 0xF5F40, 566, words({{0x10000, 0x1003C}, {0x10050, 0x1005C}, {0x10070, 0x1007C}})},
         SortedTable{3, 4478, 0x10010, 0xF3ED4, 331, words({{0x10010, 0x10010}, {0x10020, 0x10028}, {0x10034, 0x10038}})},
-        SortedTable{4, 1, 0xF0014, 0xF0014, 1, {0xF0014}}));
+        SortedTable{4, 1, 0xF0014, 0xF0014, 1, {0xF0014}}),
+    [](const ::testing::TestParamInfo<SortedTable>& info) { return "Table" + std::to_string(info.param.table); });
 
 TEST(DumpTables, SwitchTableIsUnsortedWithRepeatedAddresses) {
     const std::vector<uint32_t> table = dump_table(5);
