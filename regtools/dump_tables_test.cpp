@@ -25,6 +25,8 @@ struct SortedTable {
     std::vector<uint32_t> head;
 };
 
+void PrintTo(const SortedTable& t, std::ostream* os) { *os << "table " << t.table; }
+
 class SortedTableTest : public ::testing::TestWithParam<SortedTable> {};
 
 TEST_P(SortedTableTest, KeepsItsShape) {
