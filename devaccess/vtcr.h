@@ -8,7 +8,11 @@
 extern "C" {
 #endif
 
-/* errno values of I2C failures, beside the ordinary errno codes. */
+/* errno values of I2C failures, beside the ordinary errno codes. The others
+ * used: ENOENT for a device that does not exist, EMEDIUMTYPE for a device file
+ * that is damaged or of another version, EINVAL for an unaligned or
+ * out-of-range offset or a bad argument, EIO while the device has no power,
+ * ERANGE when vdevices' buffer is too small. */
 #define VTCR_EI2C_NACK 1400    /* "I2C: received NACK from slave" */
 #define VTCR_EI2C_PENDING 1401 /* "I2C: Pending Interrupt Not does no become low" */
 #define VTCR_EI2C_TIMEOUT 1402 /* "I2C: Operation has been timed out" */
