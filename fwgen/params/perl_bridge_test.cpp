@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "fwgen/params/captured_stdout.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -30,24 +31,6 @@ sub try_ {
     return join(',', map { ref $_ eq 'ARRAY' ? '[' . join(',', @$_) . ']' : defined $_ ? $_ : 'undef' } @r);
 }
 )PERL";
-}
-
-// Everything written to standard output (file descriptor 1) while f runs.
-template <typename F>
-std::string capture_stdout(F f) {
-    std::fflush(stdout);
-    FILE* tmp = std::tmpfile();
-    const int saved = dup(1);
-    dup2(fileno(tmp), 1);
-    f();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string out;
-    std::rewind(tmp);
-    for (int c; (c = std::fgetc(tmp)) != EOF;) out += char(c);
-    std::fclose(tmp);
-    return out;
 }
 
 class PerlBridgeTest : public ::testing::Test {
@@ -85,7 +68,7 @@ protected:
     // Runs code that must succeed and returns what it printed.
     std::string run(const std::string& code) {
         bool ok = false;
-        const std::string out = capture_stdout([&] { ok = bridge().eval(code); });
+        const std::string out = captured_stdout([&] { ok = bridge().eval(code); });
         EXPECT_TRUE(ok) << out;
         return out;
     }
@@ -221,8 +204,9 @@ TEST_F(PerlBridgeTest, BoardFilesAssignThroughTheTieClass) {
 
     // A fatal message ends the board file where it stands.
     bool ok = true;
-    const std::string out = capture_stdout([&] {
-        ok = bridge().eval("my %REF;\ntie %REF, 'FWGEN';\n$REF{'FW.x'} = 8;\npmessage('stop', 1);\n$REF{'FW.x'} = 9;\n");
+    const std::string out = captured_stdout([&] {
+        ok = bridge().eval(
+            "my %REF;\ntie %REF, 'FWGEN';\n$REF{'FW.x'} = 8;\npmessage('stop', 1);\n$REF{'FW.x'} = 9;\n");
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(out,
@@ -233,7 +217,7 @@ TEST_F(PerlBridgeTest, BoardFilesAssignThroughTheTieClass) {
 
 TEST_F(PerlBridgeTest, MessagesKeepTheirPlaceAmongPerlOutput) {
     declare("x", ParamRepr::UNS, "1");
-    const std::string out = capture_stdout([&] {
+    const std::string out = captured_stdout([&] {
         bridge().eval("print qq(a\\n); print pmessage('careful'), qq(\\n); pset('FW.x', 2); pset('FW.x', 3);"
                       "print qq(b\\n);");
         fwgen_printf("c\n");
@@ -296,13 +280,13 @@ TEST_F(PerlBridgeTest, TracesEveryCallWhenDebugging) {
 TEST_F(PerlBridgeTest, CallsTheFirmwaresSubroutinesOnTheStore) {
     Param& x = declare("x", ParamRepr::UNS, "1");
     // Nothing to run yet.
-    EXPECT_EQ(capture_stdout([&] { bridge().call_pinit(db_); bridge().call_peval(db_); }), "");
+    EXPECT_EQ(captured_stdout([&] { bridge().call_pinit(db_); bridge().call_peval(db_); }), "");
 
     run("sub pinit { print scalar(@_), qq(\\n); pset('FW.x', 4) } sub peval { pset('FW.x', pget('FW.x') + 1) }");
-    EXPECT_EQ(capture_stdout([&] { bridge().call_pinit(db_); }), "0\n");
+    EXPECT_EQ(captured_stdout([&] { bridge().call_pinit(db_); }), "0\n");
     EXPECT_EQ(x.values.find(DEFAULT_GEO)->source, "Perl");
     bridge().set_board_file("b.brd");
-    EXPECT_EQ(capture_stdout([&] { bridge().call_peval(db_); }),
+    EXPECT_EQ(captured_stdout([&] { bridge().call_peval(db_); }),
               "-W- Parameter FW.x already assigned in Perl. Old = 0x4; new = 0x5\n");
     EXPECT_EQ(x.values.find(DEFAULT_GEO)->value32, 5u);
     EXPECT_EQ(x.values.find(DEFAULT_GEO)->source, "b.brd");
