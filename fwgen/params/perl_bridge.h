@@ -36,13 +36,13 @@ public:
     const std::string& source_name() const { return source_name_; }
     bool board_file() const { return board_file_; }
 
-    // Prints through the interpreter's standard output, so that the text keeps
-    // its place among what Perl code prints.
-    void print(const char* fmt, ...) FWSUITE_PRINTF(2, 3);
-
 private:
     struct Calls;  // the functions seen by Perl code
     class Running;
+
+    // Prints through the interpreter's standard output, so that the text keeps
+    // its place among what Perl code prints.
+    void print(const char* fmt, ...) FWSUITE_PRINTF(2, 3);
 
     void call(const char* sub, ParamDb& db);
 
