@@ -275,11 +275,6 @@ CfiRecord record_from_geometry(const FlashGeometry& geometry) {
 std::string format_cfi(const CfiRecord& r) {
     std::string out;
     auto label = [&](const char* text) { out += format_text(CFI_LABEL, text); };
-    auto timeout_line = [&](const char* text, uint32_t value, const char* unit, const char* none) {
-        label(text);
-        if (none && value == 0) out += none;
-        else out += format_text("[%8i]%s\n", int(value), unit);
-    };
 
     out += "\n";
     label("CFI Query String Read:");
@@ -300,18 +295,28 @@ std::string format_cfi(const CfiRecord& r) {
     if (r.vpp_min == 0) out += "Device does not support Vpp voltage.\n";
     else out += format_text("[%2.3f] to [%2.3f] Volts\n", double(r.vpp_min), double(r.vpp_max));
 
-    timeout_line("Typical timeout for single write (micro-sec):", r.typical_write_timeout, "us", nullptr);
-    timeout_line("Typical timeout for buffer write (micro-sec):", r.typical_buffer_timeout, "us",
-                 "Buffer writes not supported in this device.\n");
-    timeout_line("Typical timeout for block erase (milli-sec):", r.typical_block_erase_timeout, "ms", nullptr);
-    timeout_line("Typical timeout for chip erase (milli-sec):", r.typical_chip_erase_timeout, "ms",
-                 "Not supported in this device.\n");
-    timeout_line("Maximum timeout for single write (micro-sec) :", r.max_write_timeout, "us", nullptr);
-    timeout_line("Maximum timeout for buffer write (micro-sec) :", r.max_buffer_timeout, "us",
-                 "Not supported in this device.\n");
-    timeout_line("Maximum timeout for block erase (milli-sec) :", r.max_block_erase_timeout, "ms", nullptr);
-    timeout_line("Maximum timeout for chip erase (milli-sec) :", r.max_chip_erase_timeout, "ms",
-                 "Not supported in this device.\n");
+    const char* NOT_SUPPORTED = "Not supported in this device.\n";
+    const struct {
+        const char* text;
+        uint32_t value;
+        const char* unit;
+        const char* none;  // printed instead of a zero value; nullptr: the zero is printed
+    } timeouts[] = {
+        {"Typical timeout for single write (micro-sec):", r.typical_write_timeout, "us", nullptr},
+        {"Typical timeout for buffer write (micro-sec):", r.typical_buffer_timeout, "us",
+         "Buffer writes not supported in this device.\n"},
+        {"Typical timeout for block erase (milli-sec):", r.typical_block_erase_timeout, "ms", nullptr},
+        {"Typical timeout for chip erase (milli-sec):", r.typical_chip_erase_timeout, "ms", NOT_SUPPORTED},
+        {"Maximum timeout for single write (micro-sec) :", r.max_write_timeout, "us", nullptr},
+        {"Maximum timeout for buffer write (micro-sec) :", r.max_buffer_timeout, "us", NOT_SUPPORTED},
+        {"Maximum timeout for block erase (milli-sec) :", r.max_block_erase_timeout, "ms", nullptr},
+        {"Maximum timeout for chip erase (milli-sec) :", r.max_chip_erase_timeout, "ms", NOT_SUPPORTED},
+    };
+    for (const auto& t : timeouts) {
+        label(t.text);
+        if (t.none && t.value == 0) out += t.none;
+        else out += format_text("[%8i]%s\n", int(t.value), t.unit);
+    }
 
     out += "\n----Sector Organization Parameters-------------------\n\n";
     label("Device size:");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/be_words.h"
+#include "common/last_error.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -27,11 +28,7 @@ std::vector<uint8_t> block32() {
     return b;
 }
 
-std::string hex(uint32_t v) {
-    char text[16];
-    snprintf(text, sizeof text, "0x%x", v);
-    return text;
-}
+std::string hex(uint32_t v) { return format_text("0x%x", v); }
 
 class FlashSim : public SimDirTest {
 protected:
