@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <regex>
 
 #include "fwgen/params/conf_file_reader.h"
@@ -152,6 +154,13 @@ TEST_F(ConfFileTest, SuffixChoosesTheFormat) {
     EXPECT_EQ(reader_.err_text(), "Can't open board file \"" + dir_.file("none.Brd") + "\": No such file or directory");
     EXPECT_FALSE(db_->write_conf(dir_.file("no/dir.ini"), false));
     EXPECT_EQ(db_->err_text(), "Can't open file \"" + dir_.file("no/dir.ini") + "\": No such file or directory");
+}
+
+TEST_F(ConfFileTest, FullDiskIsAnError) {
+    ASSERT_TRUE(read(SMALL_DEFINITIONS)) << db_->err();
+    ASSERT_EQ(symlink("/dev/full", dir_.file("full.ini").c_str()), 0);
+    EXPECT_FALSE(write_conf("full.ini", false));
+    EXPECT_EQ(db_->err_text(), "Can't write file \"" + dir_.file("full.ini") + "\": No space left on device");
 }
 
 TEST_F(ConfFileTest, WritesIniWithDescriptions) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "fwgen/image/multi_file.h"
@@ -54,11 +55,11 @@ protected:
         out_ = captured_stdout([&] { ok = db_->read_definitions(*source_, perl_path); });
         return ok;
     }
+    // The parameter of that name; the test stops (as failed) when there is none.
     Param& param(const std::string& full_name) {
         Param* p = db_->find(full_name);
-        EXPECT_NE(p, nullptr) << full_name;
-        static Param none;
-        return p ? *p : none;
+        if (!p) throw std::runtime_error("no parameter " + full_name);
+        return *p;
     }
 
     TempDir dir_;
