@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fwburn/settings.h"
+#include "tests/support/sim_dir.h"
 
 namespace {
 
@@ -223,6 +224,24 @@ TEST(CfiFlashCreation, ScratchpadFromTheEnvironment) {
         EXPECT_EQ(flash.scratchpad_enabled(), c.enabled);
     }
     unsetenv("FWBURN_USE_SCRATCHPAD");
+}
+
+class CfiFlashOnSim : public SimDirTest {};
+
+// A scratchpad that never reports completion ends the write with its own
+// text instead of polling forever.
+TEST_F(CfiFlashOnSim, ScratchpadThatNeverFinishes) {
+    vtsim({"create", "d", "--dev-id", "23108", "--flash", "amd-1m"});
+    setenv("FWBURN_USE_SCRATCHPAD", "0xf0c00", 1);
+    testing::internal::CaptureStdout();
+    CfiFlash flash;
+    testing::internal::GetCapturedStdout();
+    unsetenv("FWBURN_USE_SCRATCHPAD");
+    ASSERT_TRUE(flash.open("d", false, false)) << flash.err();
+    vtsim({"fault", "d", "gateway-stuck", "on"});
+    const uint8_t word[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(flash.write(0x80010, word, 4, true, false));
+    EXPECT_STREQ(flash.err(), "Flash write error - scratchpad write at 0x80010 did not complete.");
 }
 
 }  // namespace
