@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fwburn/burn_command.h"
 #include "fwburn/flash_commands.h"
 #include "fwburn/image_commands.h"
 #include "fwburn/messages.h"
@@ -16,6 +17,8 @@ struct HandlerEntry {
 // One line per command; each helper adds the lines of its own commands.
 const HandlerEntry HANDLERS[] = {
     {CMD_CLEAR_SEMAPHORE, run_clear_semaphore},
+    {CMD_BURN, run_burn},
+    {CMD_BB, run_bb},
     {CMD_QUERY, run_query},
     {CMD_VERIFY, run_verify},
     {CMD_RI, run_ri},

@@ -12,12 +12,12 @@
 struct FailsafeOptions {
     bool single_image = true;  // alternate one image between two locations; false = dual image
     bool show_progress = true;
-    bool skip_is = false;      // a differing invariant sector may be skipped after a question
+    bool skip_is = false;  // a differing invariant sector may be skipped after a question
 };
 
 // Burns the checked and patched image. The image's pointer-sector signatures are
 // cleared in the buffer. On failure err holds the reason; the flash object keeps
-// its own text when the flash itself failed.
+// its own text when the flash itself failed (and none otherwise).
 bool failsafe_burn(FlashDevice& flash, std::vector<uint8_t>& image, const FailsafeOptions& options, LastError& err);
 
 // First sector boundary after an image of `size` bytes placed at 3 sectors.

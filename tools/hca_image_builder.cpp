@@ -1,9 +1,8 @@
-#include "tests/support/hca_image.h"
-
-#include <gtest/gtest.h>
+#include "tools/hca_image_builder.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "common/be_words.h"
 #include "common/crc16.h"
@@ -169,8 +168,7 @@ HcaInfoEntry info_vsd(const std::string& vsd) { return {5, text_field(vsd, 208)}
 const HcaPlaced& HcaPlacedImage::find(uint32_t type) const {
     for (const HcaPlaced& s : sections)
         if (!s.boot && s.type == type) return s;
-    ADD_FAILURE() << "the image has no section of type " << type;
-    return sections.front();
+    throw std::out_of_range("the image has no section of type " + std::to_string(type));
 }
 
 uint32_t HcaImage::word(uint32_t at) const { return get_be32(bytes.data() + at); }
