@@ -1,0 +1,229 @@
+// The failsafe promise: a burn cut short by a power loss after any single flash
+// operation leaves an image the adapter can boot from, and the next burn
+// succeeds. Runs the burn in-process against a simulated adapter on a virtual
+// clock, cutting the power after every operation in turn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "common/be_words.h"
+#include "common/sleep.h"
+#include "fwburn/failsafe_burn.h"
+#include "fwburn/image_layout.h"
+#include "fwburn/memory_source_test.h"
+#include "fwburn/settings.h"
+#include "fwburn/verify.h"
+#include "sim/device.h"
+#include "sim/sim_dir.h"
+#include "tests/support/hca_image.h"
+#include "tests/support/sim_dir.h"
+
+namespace {
+
+struct Chip {
+    const char* name;
+    const char* dev_id;
+    bool spi;
+    uint32_t sector;
+};
+
+const Chip SPI_512K = {"spi-512k", "25204", true, 0x10000};
+const Chip INTEL_4M = {"intel-4m", "23108", false, 0x20000};
+const Chip AMD_1M = {"amd-1m", "23108", false, 0x10000};
+
+// A firmware image of `sectors` sectors or less (a blank User Data section
+// fills it out) with its own version and GUIDs.
+std::vector<uint8_t> image_of(uint32_t sector, double sectors, uint16_t minor) {
+    HcaImageSpec spec;
+    spec.sector_size = sector;
+    spec.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
+    spec.guids = {0x0002C90100000000ull + minor * 0x10, 0x0002C90100000001ull + minor * 0x10,
+                  0x0002C90100000002ull + minor * 0x10, 0x0002C90100000003ull + minor * 0x10};
+    if (sectors > 1) {
+        const uint32_t fill = uint32_t(sector * sectors) / 4;
+        spec.after_info.push_back(hca_section(8, std::vector<uint32_t>(fill, 0xFFFFFFFF)));
+    }
+    return build_hca_image(spec).bytes;
+}
+
+class FailsafeBurnTest : public SimDirTest {
+protected:
+    void SetUp() override {
+        SimDirTest::SetUp();
+        set_clock(&clock_);
+        settings().quiet = true;
+        settings().assume_yes = true;
+    }
+    void TearDown() override {
+        settings() = Settings();
+        set_clock(nullptr);
+        dev_.reset();
+        SimDirTest::TearDown();
+    }
+
+    void create(const Chip& chip) {
+        chip_ = chip;
+        std::vector<std::string> args = {"create", "hca", "--dev-id", chip.dev_id, "--flash", chip.name};
+        if (chip.spi) args.insert(args.end(), {"--flash-type", "spi"});
+        vtsim(args);
+        dev_ = std::make_unique<sim::Device>();
+        ASSERT_TRUE(dev_->open(sim::device_file("hca"))) << dev_->err();
+    }
+
+    std::vector<uint8_t> flash() const {
+        return std::vector<uint8_t>(dev_->flash(), dev_->flash() + dev_->flash_size());
+    }
+    void set_flash(const std::vector<uint8_t>& bytes) {
+        dev_->power_on();
+        memcpy(dev_->flash(), bytes.data(), bytes.size());
+    }
+    uint64_t operations() { return dev_->state().counters.program_ops + dev_->state().counters.erase_ops; }
+    uint32_t word(uint32_t at) const { return get_be32(dev_->flash() + at); }
+    bool signed_ps(int i) const { return word((i + 1) * chip_.sector + PS_SIGNATURE_OFFSET) == FAILSAFE_SIGNATURE; }
+    void invalidate(int i) { put_be32(dev_->flash() + (i + 1) * chip_.sector + PS_SIGNATURE_OFFSET, 0); }
+
+    // One run of the burner's failsafe burn, as a process would do it.
+    bool burn(std::vector<uint8_t> image, bool single, std::string& error) {
+        std::unique_ptr<FlashDevice> flash = detect_flash("hca");
+        if (!flash || !flash->open("hca", false, false)) {
+            error = flash ? flash->err() : "no flash";
+            return false;
+        }
+        FailsafeOptions options;
+        options.single_image = single;
+        options.show_progress = false;
+        LastError err;
+        const bool ok = failsafe_burn(*flash, image, options, err);
+        error = err.err();
+        return ok;
+    }
+
+    // Every signed pointer sector must point to an image that verifies (the
+    // adapter boots from the first signed one), and there must be one.
+    ::testing::AssertionResult bootable() {
+        MemorySource src(flash(), chip_.sector);
+        QuietScope quiet;
+        int good = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (!signed_ps(i)) continue;
+            VerifyResult result;
+            LastError err;
+            if (!verify_pointed_image(src, (i + 1) * chip_.sector, "", result, err))
+                return ::testing::AssertionFailure() << "signed pointer sector " << i << " is broken: " << err.err();
+            ++good;
+        }
+        if (good == 0) return ::testing::AssertionFailure() << "no signed pointer sector";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The flash holds the new image and nothing else bootable (single mode),
+    // or it twice (dual mode).
+    void expect_updated(const std::vector<uint8_t>& image, bool single) {
+        ASSERT_TRUE(bootable());
+        MemorySource src(flash(), chip_.sector);
+        ImageInfo info, wanted;
+        LastError err;
+        MemorySource image_src(image, chip_.sector);
+        ASSERT_TRUE(read_image_record(src, info, err)) << err.err();
+        ASSERT_TRUE(read_image_record(image_src, wanted, err)) << err.err();
+        EXPECT_EQ(info.fw_version[1], wanted.fw_version[1]);
+        EXPECT_EQ(info.guids[0], wanted.guids[0]);
+        if (single) EXPECT_NE(signed_ps(0), signed_ps(1));
+        else EXPECT_TRUE(signed_ps(0) && signed_ps(1));
+    }
+
+    VirtualClock clock_;
+    Chip chip_{};
+    std::unique_ptr<sim::Device> dev_;
+};
+
+enum class Start { BLANK_THEN_BURNT, PRIMARY, SECONDARY, BOTH };
+
+struct SweepCase {
+    const char* name;
+    Start start;
+    double old_sectors, new_sectors;  // image sizes
+    const Chip* chip;
+    int samples;  // cut points spread over the burn; 0 = every one
+};
+
+constexpr uint64_t TAIL = 64;
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
+// The size pairs lead each mode down its different paths: burning beside the
+// current image, copying it out of the way first, and repairing a lone image.
+const SweepCase SWEEP[] = {
+    {"BlankThenBurnt", Start::BLANK_THEN_BURNT, 0.5, 0.5, &SPI_512K, 0},
+    {"PrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &SPI_512K, 0},
+    {"SecondaryValidNewFitsBelow", Start::SECONDARY, 0.5, 0.5, &SPI_512K, 0},
+    {"SecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &SPI_512K, 0},
+    {"BothValid", Start::BOTH, 1.5, 1.5, &SPI_512K, 0},
+    {"IntelPrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &INTEL_4M, 0},
+    {"IntelSecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &INTEL_4M, 0},
+    // Byte programming: thousands of operations; one case takes each, the other a spread.
+    {"AmdPrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &AMD_1M, 0},
+    {"AmdSecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &AMD_1M, 60},
+};
+
+class PowerCutSweep : public FailsafeBurnTest, public ::testing::WithParamInterface<std::tuple<SweepCase, bool>> {
+protected:
+    // Brings the flash into the starting state with the old image.
+    void prepare(const SweepCase& c, const std::vector<uint8_t>& old_image) {
+        std::string error;
+        if (c.start == Start::BOTH) {
+            // Only the invariant sector: the burn's own harmless first install.
+            std::vector<uint8_t> bytes = flash();
+            std::copy(old_image.begin(), old_image.begin() + chip_.sector, bytes.begin());
+            set_flash(bytes);
+            ASSERT_TRUE(burn(old_image, true, error)) << error;
+        } else {
+            std::vector<uint8_t> bytes = flash();
+            std::copy(old_image.begin(), old_image.end(), bytes.begin());
+            set_flash(bytes);
+        }
+        if (c.start == Start::PRIMARY) invalidate(1);
+        if (c.start == Start::SECONDARY) invalidate(0);
+        ASSERT_TRUE(bootable());
+    }
+};
+
+TEST_P(PowerCutSweep, EveryCutLeavesABootableFlashAndTheNextBurnSucceeds) {
+    const auto& [c, single] = GetParam();
+    create(*c.chip);
+    const std::vector<uint8_t> old_image = image_of(chip_.sector, c.old_sectors, 1);
+    const std::vector<uint8_t> new_image = image_of(chip_.sector, c.new_sectors, 2);
+    prepare(c, old_image);
+    if (HasFatalFailure()) return;
+    const std::vector<uint8_t> before = flash();
+
+    std::string error;
+    const uint64_t ops_before = operations();
+    ASSERT_TRUE(burn(new_image, single, error)) << error;
+    const uint64_t total = operations() - ops_before;
+    expect_updated(new_image, single);
+
+    // A sample always takes the last operations: the signatures and invalidations.
+    const uint64_t step = c.samples ? std::max<uint64_t>(1, total / c.samples) : 1;
+    for (uint64_t cut = 0; cut < total; cut += (cut + step + TAIL < total ? step : 1)) {
+        SCOPED_TRACE("power cut after " + std::to_string(cut) + " of " + std::to_string(total) + " operations");
+        set_flash(before);
+        dev_->arm_power_cut(int64_t(cut));
+        EXPECT_FALSE(burn(new_image, single, error));
+        dev_->power_on();
+        ASSERT_TRUE(bootable());
+        ASSERT_TRUE(burn(new_image, single, error)) << error;
+        expect_updated(new_image, single);
+        if (HasFailure()) return;
+    }
+}
+
+std::string sweep_name(const ::testing::TestParamInfo<std::tuple<SweepCase, bool>>& info) {
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Single" : "Dual");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PowerCutSweep, ::testing::Combine(::testing::ValuesIn(SWEEP), ::testing::Bool()),
+                         sweep_name);
+
+}  // namespace
