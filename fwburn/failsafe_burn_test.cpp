@@ -227,3 +227,48 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutSweep, ::testing::Combine(::testing::Va
                          sweep_name);
 
 }  // namespace
+
+// A sample of the cut points with the real program, the power cut and the
+// power-on through vtsim, as a production engineer would rehearse it.
+class PowerCutEndToEnd : public SimDirTest {
+protected:
+    uint64_t operations() {
+        const RunResult info = run("vtsim", {"info", "hca"});
+        uint64_t total = 0;
+        for (const char* label : {"program operations: ", "erase operations: "}) {
+            const size_t at = info.out.find(label);
+            EXPECT_NE(at, std::string::npos) << info.out;
+            if (at != std::string::npos) total += std::stoull(info.out.substr(at + strlen(label)));
+        }
+        return total;
+    }
+};
+
+TEST_F(PowerCutEndToEnd, SampledCutsWithTheProgram) {
+    vtsim({"create", "hca", "--dev-id", "25204", "--flash", "spi-2m", "--flash-type", "spi"});
+    write_file(file("old.bin"), image_of(0x10000, 0.5, 1));
+    write_file(file("new.bin"), image_of(0x10000, 0.5, 2));
+    const std::vector<std::string> burn = {"-d", "hca", "-i", file("new.bin"), "-silent", "burn"};
+
+    vtsim({"load", "hca", file("old.bin")});
+    const uint64_t before = operations();
+    const RunResult whole = run("fwburn", burn);
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    const uint64_t total = operations() - before;
+
+    for (uint64_t cut : {uint64_t(0), total / 4, total / 2, 3 * total / 4, total - 2, total - 1}) {
+        SCOPED_TRACE("power cut after " + std::to_string(cut) + " of " + std::to_string(total) + " operations");
+        vtsim({"load", "hca", file("old.bin")});
+        vtsim({"fault", "hca", "power-cut-after", std::to_string(cut)});
+        const RunResult cut_short = run("fwburn", burn);
+        EXPECT_EQ(cut_short.status, 1);
+        EXPECT_NE(cut_short.out.find("*** ERROR *** "), std::string::npos) << cut_short.out;
+        vtsim({"fault", "hca", "power-on"});
+        const RunResult verify = run("fwburn", {"-d", "hca", "verify"});
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        const RunResult again = run("fwburn", burn);
+        EXPECT_EQ(again.status, 0) << again.out;
+        const RunResult query = run("fwburn", {"-d", "hca", "query"});
+        EXPECT_NE(query.out.find("FW Version:      1.2.0\n"), std::string::npos) << query.out;
+    }
+}
