@@ -13,7 +13,7 @@ export VTCR_SIM_DIR="$WORK/sim"
 mkdir -p "$VTCR_SIM_DIR"
 
 say() { printf '\n=== %s\n' "$*"; }
-run() { printf '$ %s\n' "$*"; "$@"; }
+run() { printf '$'; printf ' %q' "$@"; printf '\n'; "$@"; }
 missing=()
 need() { for p in "$@"; do [ -x "$BIN/$p" ] || missing+=("$p"); done; }
 
@@ -25,21 +25,23 @@ if ((${#missing[@]})); then
 fi
 
 DEV=demo_hca
+BOARD_GUID=0x0002c90000001000
 say "Create a simulated adapter (device id 23108, 4 MB AMD-style parallel flash)"
 run "$BIN/vtsim" create "$DEV" --dev-id 23108 --flash amd-4m
 
-say "Generate two example firmware images"
-run "$BIN/mkhcaimage" --version 1.2.0 --guid 0x0002c90000001000 "$WORK/fw-1.2.0.bin"
-run "$BIN/mkhcaimage" --version 1.3.0 --guid 0x0002c90000002000 "$WORK/fw-1.3.0.bin"
+say "Generate two example firmware images (their GUIDs are placeholders: the board keeps its own)"
+run "$BIN/mkhcaimage" --version 1.2.0 --psid VT_0000000001 --vsd "Demo board" "$WORK/fw-1.2.0.bin"
+run "$BIN/mkhcaimage" --version 1.3.0 --psid VT_0000000001 --vsd "Demo board" "$WORK/fw-1.3.0.bin"
+run "$BIN/fwburn" -i "$WORK/fw-1.3.0.bin" verify
 
-say "Install the first image on the blank flash (a blank flash has no invariant sector: -nofs)"
-run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.2.0.bin" -nofs -guid 0x0002c90000001000 -y burn
+say "Install the first image on the blank flash: no invariant sector yet, so -nofs; nothing to carry over either, so the board's GUIDs and the image's VSD/PSID"
+run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.2.0.bin" -nofs -guid "$BOARD_GUID" -use_image_ps -y burn
 run "$BIN/fwburn" -d "$DEV" query
 run "$BIN/fwburn" -d "$DEV" verify
 
 say "Update failsafe to the newer image (GUIDs, VSD and PSID are kept from the flash)"
-run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.3.0.bin" -y burn
+run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.3.0.bin" burn
 run "$BIN/fwburn" -d "$DEV" query
 run "$BIN/fwburn" -d "$DEV" verify
 
-say "Done: the adapter runs firmware 1.3.0"
+say "Done: the adapter runs firmware 1.3.0 with the board's GUIDs"
