@@ -228,6 +228,57 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutSweep, ::testing::Combine(::testing::Va
 
 }  // namespace
 
+// An image file whose secondary copy lies further out than the burn puts it:
+// the pointer sector written must point where the image really went.
+TEST_F(FailsafeBurnTest, PointerSectorPointsWhereTheImageWasWritten) {
+    create(SPI_512K);
+    const uint32_t s = chip_.sector;
+    HcaImage old_image = build_hca_image(HcaImageSpec{});
+    old_image.set_word(2 * s + PS_SIGNATURE_OFFSET, 0);
+    std::vector<uint8_t> bytes = flash();
+    std::copy(old_image.bytes.begin(), old_image.bytes.end(), bytes.begin());
+    set_flash(bytes);
+
+    HcaImageSpec next;
+    next.info = {info_fw_version(1, 9, 0)};
+    HcaImage image = build_hca_image(next);
+    const HcaPlacedImage& second = image.images[1];
+    image.bytes.resize(5 * s + second.size, 0xFF);
+    std::copy_n(image.bytes.begin() + second.start, second.size, image.bytes.begin() + 5 * s);
+    image.set_word(2 * s + PS_START_OFFSET, 5 * s);
+    image.reseal_pointer_sector(2 * s);
+
+    std::string error;
+    ASSERT_TRUE(burn(image.bytes, true, error)) << error;
+    EXPECT_TRUE(bootable());
+    EXPECT_TRUE(signed_ps(1));
+    EXPECT_EQ(word(2 * s + PS_START_OFFSET), secondary_location(s, second.size));
+}
+
+// The lone valid image sits where its copy would go: copying it would destroy
+// it midway, so the burn refuses before writing anything.
+TEST_F(FailsafeBurnTest, NeverWritesOverTheImageItReliesOn) {
+    create(SPI_512K);
+    const uint32_t s = chip_.sector;
+    HcaImage old_image = build_hca_image(HcaImageSpec{});
+    const HcaPlacedImage& second = old_image.images[1];
+    std::vector<uint8_t> bytes = flash();
+    std::copy(old_image.bytes.begin(), old_image.bytes.begin() + 3 * s, bytes.begin());
+    std::copy_n(old_image.bytes.begin() + second.start, second.size, bytes.begin() + 3 * s + 0x80);
+    put_be32(&bytes[2 * s + PS_START_OFFSET], 3 * s + 0x80);
+    put_be32(&bytes[2 * s + PS_CRC_OFFSET], pointer_sector_crc(&bytes[2 * s]));
+    put_be32(&bytes[s + PS_SIGNATURE_OFFSET], 0);
+    set_flash(bytes);
+    ASSERT_TRUE(bootable());
+
+    std::string error;
+    EXPECT_FALSE(burn(image_of(s, 0.5, 2), true, error));
+    EXPECT_EQ(error, format_text("Can't write 0x%x bytes at 0x%x: they overlap the valid image at 0x%x (0x%x bytes) "
+                                 "that the burn relies on.",
+                                 second.size, 3 * s, 3 * s + 0x80, second.size));
+    EXPECT_EQ(flash(), bytes);
+}
+
 // A sample of the cut points with the real program, the power cut and the
 // power-on through vtsim, as a production engineer would rehearse it.
 class PowerCutEndToEnd : public SimDirTest {
