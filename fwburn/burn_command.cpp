@@ -193,7 +193,10 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     LastError err;
     VerifyResult verified;
     if (!verify_image(file, verified, err) || !read_image_record(file, image, err)) {
-        printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), err.err());
+        // A failing verify line keeps its line end; inside the parentheses it would break the message.
+        std::string why = err.err_text();
+        if (!why.empty() && why.back() == '\n') why.pop_back();
+        printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), why.c_str());
         return false;
     }
     const uint32_t image_sector = file.get_sector_size();

@@ -441,8 +441,9 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
     bad.set_word(bad.images[0].find(1).crc_at(), 0);
     const RunResult invalid = burn({"-i", save(bad, "bad.bin"), "burn"});
     EXPECT_EQ(invalid.status, 1);
-    EXPECT_EQ(invalid.out.rfind("*** ERROR *** " + file("bad.bin") + ": Not a valid image file (", 0), 0u)
-        << invalid.out;
+    EXPECT_EQ(invalid.out, "*** ERROR *** " + file("bad.bin") +
+                               ": Not a valid image file (                /0x000300f4-0x00030117 (0x000024)/ (DDR) "
+                               "/0x000300f4/ - wrong CRC (exp:0xc639, act:0x0))\n");
 }
 
 // The example images of the demo must stay burnable.
