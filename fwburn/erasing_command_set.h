@@ -68,9 +68,10 @@ protected:
         uint64_t base = 0;
         for (int r = 0; r < g.region_count; ++r) {
             const EraseRegion& region = g.regions[r];
-            for (uint32_t k = 0; k < region.sector_count; ++k, base += region.sector_size)
+            for (uint32_t k = 0; k < region.sector_count; ++k, base += region.sector_size) {
                 if (base + region.sector_size > address && base < end)
                     blocks.push_back(base > address ? uint32_t(base) : address);
+            }
         }
         if (blocks.empty()) blocks.push_back(address);
         return blocks;
