@@ -39,8 +39,8 @@ protected:
     }
 
     // An image for this adapter's sectors: version 1.minor.0, its own GUIDs.
-    HcaImageSpec spec(uint16_t minor) const {
-        HcaImageSpec s;
+    HcaImageRecipe recipe(uint16_t minor) const {
+        HcaImageRecipe s;
         s.sector_size = adapter_.sector;
         s.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
         s.guids = {0x0002C90100000000ull + minor, 0x0002C90100000100ull + minor, 0x0002C90100000200ull + minor,
@@ -51,7 +51,7 @@ protected:
         write_file(file(name), image.bytes);
         return file(name);
     }
-    std::string image_file(uint16_t minor) { return save(build_hca_image(spec(minor)), "fw-" + std::to_string(minor)); }
+    std::string image_file(uint16_t minor) { return save(build_hca_image(recipe(minor)), "fw-" + std::to_string(minor)); }
     // Puts bytes on the flash as they are, the way a production line would.
     void load(const std::vector<uint8_t>& bytes) {
         write_file(file("load.bin"), bytes);
@@ -100,7 +100,7 @@ class BurnOnEachAdapter : public BurnTest, public ::testing::WithParamInterface<
 // image mode leaves two images.
 TEST_P(BurnOnEachAdapter, InstallThenUpdateSingleThenDual) {
     create(GetParam());
-    HcaImageSpec first = spec(1);
+    HcaImageRecipe first = recipe(1);
     first.vsd = "Board 7";
     const RunResult install =
         burn({"-i", save(build_hca_image(first)), "-nofs", "-guid", "0x0002c90000001000", "-use_image_ps", "-y", "burn"});
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, BurnOnEachAdapter, ::testing::Values(AMD, INT
 
 TEST_F(BurnTest, UpdateTranscript) {
     create(AMD);
-    load(build_hca_image(spec(1)));
+    load(build_hca_image(recipe(1)));
     const RunResult r = burn({"-i", image_file(2), "-silent", "burn"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
@@ -161,7 +161,7 @@ TEST_F(BurnTest, UpdateTranscript) {
 // copied out of its way first, and stays bootable meanwhile.
 TEST_F(BurnTest, CopyFirstWhenTheNewImageDoesNotFitBeside) {
     create(AMD);
-    HcaImageSpec big = spec(1);
+    HcaImageRecipe big = recipe(1);
     big.after_info.push_back(hca_section(8, std::vector<uint32_t>(0x6000, 0xFFFFFFFF)));  // 1.5 sectors
     HcaImage old_image = build_hca_image(big);
     old_image.set_word(2 * AMD.sector + PS_SIGNATURE_OFFSET, 0);  // only the primary is signed
@@ -187,7 +187,7 @@ TEST_F(BurnTest, CopyFirstWhenTheNewImageDoesNotFitBeside) {
 // but not failsafe, so it asks.
 TEST_F(BurnTest, BothPointerSectorsUnsignedAsksFirst) {
     create(SPI);
-    const HcaImage image = build_hca_image(spec(1));
+    const HcaImage image = build_hca_image(recipe(1));
     load(std::vector<uint8_t>(image.bytes.begin(), image.bytes.begin() + SPI.sector));
     const std::vector<std::string> args = {"-i", image_file(1), "-guid", "0x0002c90000001000", "-use_image_ps", "burn"};
 
@@ -215,7 +215,7 @@ TEST_F(BurnTest, BothPointerSectorsUnsignedAsksFirst) {
 
 TEST_F(BurnTest, PlainBurnsWriteTheWholeImageAtZero) {
     create(AMD);
-    load(build_hca_image(spec(1)));
+    load(build_hca_image(recipe(1)));
     const RunResult nofs = burn({"-i", image_file(2), "-nofs", "-y", "-silent", "burn"});
     EXPECT_EQ(nofs.status, 0) << nofs.out;
     EXPECT_TRUE(has(nofs.out, "\nBurn process will not be failsafe. No checks are performed.\n"
@@ -227,7 +227,7 @@ TEST_F(BurnTest, PlainBurnsWriteTheWholeImageAtZero) {
     EXPECT_EQ(signed_sectors(), 3);
 
     // bb: exactly the file, GUIDs and all, here a short image.
-    HcaImageSpec short_spec = spec(3);
+    HcaImageRecipe short_spec = recipe(3);
     short_spec.failsafe = false;
     const HcaImage short_image = build_hca_image(short_spec);
     const std::string path = save(short_image, "short.bin");
@@ -264,7 +264,7 @@ TEST_F(BurnTest, GuidSources) {
     };
     create(AMD);
     for (const Case& c : cases) {
-        load(build_hca_image(spec(1)));
+        load(build_hca_image(recipe(1)));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"-i", image_file(2), "-silent", "burn"});
         const RunResult r = burn(args);
@@ -278,8 +278,8 @@ TEST_F(BurnTest, GuidSources) {
 // GUIDs given on a terminal are shown beside the current ones and confirmed.
 TEST_F(BurnTest, GivenGuidsAreConfirmedOnATerminal) {
     create(SPI);
-    load(build_hca_image(spec(1)));
-    HcaImageSpec old_style = spec(2);
+    load(build_hca_image(recipe(1)));
+    HcaImageRecipe old_style = recipe(2);
     old_style.guids.pop_back();  // an image with room for three GUIDs
     const std::string path = save(build_hca_image(old_style));
     const std::vector<std::string> args = {"-i", path, "-guid", "0x2c90000abcd00", "-silent", "burn"};
@@ -332,7 +332,7 @@ TEST_F(BurnTest, VsdAndPsid) {
         {"image's", {"-use_image_ps"}, 0, {}, "Example board VSD", "VT_0000000001"},
     };
     create(AMD);
-    HcaImageSpec board = spec(1);
+    HcaImageRecipe board = recipe(1);
     board.vsd = "Board 7";
     for (const Case& c : cases) {
         load(build_hca_image(board));
@@ -354,8 +354,8 @@ TEST_F(BurnTest, VsdAndPsid) {
 
 TEST_F(BurnTest, InvariantSectorMismatch) {
     create(AMD);
-    load(build_hca_image(spec(1)));
-    HcaImageSpec next = spec(2);
+    load(build_hca_image(recipe(1)));
+    HcaImageRecipe next = recipe(2);
     next.is_version = 2;
     const std::string path = save(build_hca_image(next));
     const std::vector<uint8_t> before = dump();
@@ -393,13 +393,13 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
         bool blank_flash;
         std::vector<std::string> args;  // the image file comes last
         std::string out;
-        HcaImageSpec image;
+        HcaImageRecipe image;
     };
     create(AMD);
-    const HcaImageSpec good = spec(2);
-    HcaImageSpec other_sectors = good;
+    const HcaImageRecipe good = recipe(2);
+    HcaImageRecipe other_sectors = good;
     other_sectors.sector_size = 0x20000;
-    HcaImageSpec short_image = good;
+    HcaImageRecipe short_image = good;
     short_image.failsafe = false;
     const std::string no_guids =
         "\n*** ERROR *** Can't extract GUIDS info from flash. Please specify GUIDs (using command line flags "
@@ -428,7 +428,7 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
     };
     for (const Case& c : cases) {
         if (c.blank_flash) load(std::vector<uint8_t>(0x400000, 0xFF));
-        else load(build_hca_image(spec(1)));
+        else load(build_hca_image(recipe(1)));
         const std::vector<uint8_t> before = dump();
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"-y", "-i", save(build_hca_image(c.image)), "burn"});

@@ -35,16 +35,16 @@ const Chip AMD_1M = {"amd-1m", "23108", false, 0x10000};
 // A firmware image of `sectors` sectors or less (a blank User Data section
 // fills it out) with its own version and GUIDs.
 std::vector<uint8_t> image_of(uint32_t sector, double sectors, uint16_t minor) {
-    HcaImageSpec spec;
-    spec.sector_size = sector;
-    spec.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
-    spec.guids = {0x0002C90100000000ull + minor * 0x10, 0x0002C90100000001ull + minor * 0x10,
+    HcaImageRecipe recipe;
+    recipe.sector_size = sector;
+    recipe.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
+    recipe.guids = {0x0002C90100000000ull + minor * 0x10, 0x0002C90100000001ull + minor * 0x10,
                   0x0002C90100000002ull + minor * 0x10, 0x0002C90100000003ull + minor * 0x10};
     if (sectors > 1) {
         const uint32_t fill = uint32_t(sector * sectors) / 4;
-        spec.after_info.push_back(hca_section(8, std::vector<uint32_t>(fill, 0xFFFFFFFF)));
+        recipe.after_info.push_back(hca_section(8, std::vector<uint32_t>(fill, 0xFFFFFFFF)));
     }
-    return build_hca_image(spec).bytes;
+    return build_hca_image(recipe).bytes;
 }
 
 class FailsafeBurnTest : public SimDirTest {
@@ -233,13 +233,13 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutSweep, ::testing::Combine(::testing::Va
 TEST_F(FailsafeBurnTest, PointerSectorPointsWhereTheImageWasWritten) {
     create(SPI_512K);
     const uint32_t s = chip_.sector;
-    HcaImage old_image = build_hca_image(HcaImageSpec{});
+    HcaImage old_image = build_hca_image(HcaImageRecipe{});
     old_image.set_word(2 * s + PS_SIGNATURE_OFFSET, 0);
     std::vector<uint8_t> bytes = flash();
     std::copy(old_image.bytes.begin(), old_image.bytes.end(), bytes.begin());
     set_flash(bytes);
 
-    HcaImageSpec next;
+    HcaImageRecipe next;
     next.info = {info_fw_version(1, 9, 0)};
     HcaImage image = build_hca_image(next);
     const HcaPlacedImage& second = image.images[1];
@@ -260,7 +260,7 @@ TEST_F(FailsafeBurnTest, PointerSectorPointsWhereTheImageWasWritten) {
 TEST_F(FailsafeBurnTest, NeverWritesOverTheImageItReliesOn) {
     create(SPI_512K);
     const uint32_t s = chip_.sector;
-    HcaImage old_image = build_hca_image(HcaImageSpec{});
+    HcaImage old_image = build_hca_image(HcaImageRecipe{});
     const HcaPlacedImage& second = old_image.images[1];
     std::vector<uint8_t> bytes = flash();
     std::copy(old_image.bytes.begin(), old_image.bytes.begin() + 3 * s, bytes.begin());

@@ -118,10 +118,10 @@ TEST_F(ImageCommands, RiOfAFlashWithoutAnImageFailsAndSavesNothing) {
 }
 
 TEST_F(ImageCommands, DcIsSwitchedOff) {
-    HcaImageSpec spec;
-    spec.after_info.push_back(hca_section(9, {0x78DA0000}));
+    HcaImageRecipe recipe;
+    recipe.after_info.push_back(hca_section(9, {0x78DA0000}));
     for (const std::vector<std::string>& args : {std::vector<std::string>{"dc"}, {"dc", file("conf.ini")}}) {
-        std::vector<std::string> full = {"-i", save(build_hca_image(spec))};
+        std::vector<std::string> full = {"-i", save(build_hca_image(recipe))};
         full.insert(full.end(), args.begin(), args.end());
         const RunResult r = run("fwburn", full);
         EXPECT_EQ(r.status, 1);

@@ -30,13 +30,13 @@ Read read_record(const HcaImage& image) {
 }
 
 TEST(ImageRecord, FailsafeImageTakesTextsFromThePointerSector) {
-    HcaImageSpec spec;
-    spec.vsd = "ABCDEFG";  // not a whole number of groups
-    spec.psid = "PS_PSID_0000001";
-    spec.info = {info_format(), info_fw_version(4, 5, 0x106), info_device_id(25208), info_psid("INFO_PSID")};
-    spec.chip_revision = 0xB1;
-    spec.is_version = 7;
-    const HcaImage img = build_hca_image(spec);
+    HcaImageRecipe recipe;
+    recipe.vsd = "ABCDEFG";  // not a whole number of groups
+    recipe.psid = "PS_PSID_0000001";
+    recipe.info = {info_format(), info_fw_version(4, 5, 0x106), info_device_id(25208), info_psid("INFO_PSID")};
+    recipe.chip_revision = 0xB1;
+    recipe.is_version = 7;
+    const HcaImage img = build_hca_image(recipe);
     // The texts lie in groups of four with each group's bytes reversed.
     EXPECT_EQ(std::string(img.bytes.begin() + 0x10020, img.bytes.begin() + 0x10028), std::string("DCBA\0GFE", 8));
 
@@ -57,7 +57,7 @@ TEST(ImageRecord, FailsafeImageTakesTextsFromThePointerSector) {
     EXPECT_TRUE(info.device_id_found);
     EXPECT_EQ(info.device_id, 25208);
     EXPECT_EQ(info.guid_count, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(info.guids[i], spec.guids[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(info.guids[i], recipe.guids[i]);
 }
 
 TEST(ImageRecord, InvalidPrimaryPointerSectorLeadsToTheSecondaryImage) {
@@ -74,10 +74,10 @@ TEST(ImageRecord, InvalidPrimaryPointerSectorLeadsToTheSecondaryImage) {
 }
 
 TEST(ImageRecord, ShortImageTakesThePsidFromImageInfo) {
-    HcaImageSpec spec;
-    spec.failsafe = false;
-    spec.guids = {1, 2, 3};
-    const Read r = read_record(build_hca_image(spec));
+    HcaImageRecipe recipe;
+    recipe.failsafe = false;
+    recipe.guids = {1, 2, 3};
+    const Read r = read_record(build_hca_image(recipe));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_FALSE(r.info.failsafe || r.info.ps_read);
     EXPECT_EQ(r.info.image_start, 0u);
@@ -90,15 +90,15 @@ TEST(ImageRecord, ShortImageTakesThePsidFromImageInfo) {
 
 struct ReaderFailure {
     const char* name;
-    std::function<void(HcaImageSpec&)> spec_change;
+    std::function<void(HcaImageRecipe&)> spec_change;
     std::function<void(HcaImage&)> change;
     std::string err;
     std::string out = "";
 };
 
-void none(HcaImageSpec&) {}
+void none(HcaImageRecipe&) {}
 void untouched(HcaImage&) {}
-void short_image(HcaImageSpec& spec) { spec.failsafe = false; }
+void short_image(HcaImageRecipe& recipe) { recipe.failsafe = false; }
 
 const ReaderFailure READER_FAILURES[] = {
     {"NoValidPointerSector", none,
@@ -111,7 +111,7 @@ const ReaderFailure READER_FAILURES[] = {
      "Signature - read error (Reading 0x4 bytes from address 0x24 is out of image limits (0x20 bytes))\n"},
     {"InsaneGuidPointer", none, [](HcaImage& img) { img.set_word(0x30024, 0xFFFFF0); },
      "Failed to read GUIDs - Insane GUID pointer (0102fff0). Probably image is corrupted"},
-    {"InsaneGuidCount", [](HcaImageSpec& spec) { spec.guids.push_back(5); }, untouched,
+    {"InsaneGuidCount", [](HcaImageRecipe& recipe) { recipe.guids.push_back(5); }, untouched,
      "Failed to read GUIDs - Insane Number of GUIDs (10)", "Failed to read GUIDs - Insane Number of GUIDs (10)\n"},
     // Bytes sum to 0x30: the check byte is wrong.
     {"InfoPointerCheckByte", none, [](HcaImage& img) { img.set_word(0x3001C, 0x20001000); },
@@ -119,12 +119,12 @@ const ReaderFailure READER_FAILURES[] = {
     // 0xF0001000 passes the check byte and points at A + 0x1000, past this image's end.
     {"InfoPointerTooLarge", short_image, [](HcaImage& img) { img.set_word(0x1C, 0xF0001000); },
      "Failed to read Info Section - Info section pointer (00001000) too large. Probably image is corrupted"},
-    {"InfoWithoutEndTag", [](HcaImageSpec& spec) { spec.info_end_tag = false; }, untouched,
+    {"InfoWithoutEndTag", [](HcaImageRecipe& recipe) { recipe.info_end_tag = false; }, untouched,
      "Info section corrupted: Section data size is 30 bytes, but end tag not found before section end."},
     {"InfoEndTagBeforeSectionEnd",
-     [](HcaImageSpec& spec) {
-         spec.info_end_tag = false;
-         spec.info = {info_format(), HcaInfoEntry{0xFF, {}}, info_format()};
+     [](HcaImageRecipe& recipe) {
+         recipe.info_end_tag = false;
+         recipe.info = {info_format(), HcaInfoEntry{0xFF, {}}, info_format()};
      },
      untouched, "Info section corrupted: Section data size is 14 bytes, but end tag found after c bytes."},
 };
@@ -135,9 +135,9 @@ class ImageRecordFailure : public testing::TestWithParam<ReaderFailure> {};
 
 TEST_P(ImageRecordFailure, FailsWithItsText) {
     const ReaderFailure& c = GetParam();
-    HcaImageSpec spec;
-    c.spec_change(spec);
-    HcaImage img = build_hca_image(spec);
+    HcaImageRecipe recipe;
+    c.spec_change(recipe);
+    HcaImage img = build_hca_image(recipe);
     c.change(img);
     const Read r = read_record(img);
     EXPECT_FALSE(r.ok);
@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, ImageRecordFailure, testing::ValuesIn(READER_FA
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageRecord, PointerSectorsOfAShortImageAreAnInternalError) {
-    HcaImageSpec spec;
-    spec.failsafe = false;
-    const HcaImage img = build_hca_image(spec);
+    HcaImageRecipe recipe;
+    recipe.failsafe = false;
+    const HcaImage img = build_hca_image(recipe);
     MemorySource src(img.bytes, 0x10000);
     ImageInfo info;
     LastError err;

@@ -20,12 +20,12 @@ namespace {
 const std::string& image_path() {
     static TempDir dir;
     static const std::string path = [] {
-        HcaImageSpec spec;
-        spec.after_info.clear();
+        HcaImageRecipe recipe;
+        recipe.after_info.clear();
         std::vector<uint32_t> words(0x3FFB);  // 64 KB sections with header and CRC
         for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i * 0x9E3779B9u);
-        for (int i = 0; i < 30; ++i) spec.after_info.push_back(hca_section(1, words));
-        const HcaImage image = build_hca_image(spec);
+        for (int i = 0; i < 30; ++i) recipe.after_info.push_back(hca_section(1, words));
+        const HcaImage image = build_hca_image(recipe);
         const std::string p = dir.file("fw-4m.bin");
         write_file(p, image.bytes);
         return p;

@@ -31,10 +31,10 @@ Walk walk(const HcaImage& image, bool crc = false) {
     return w;
 }
 
-HcaImageSpec short_spec() {
-    HcaImageSpec spec;
-    spec.failsafe = false;
-    return spec;
+HcaImageRecipe short_spec() {
+    HcaImageRecipe recipe;
+    recipe.failsafe = false;
+    return recipe;
 }
 
 TEST(VerifyWalk, IntactFailsafeImageShowsEverySectionWithItsCrc) {
@@ -149,9 +149,9 @@ class VerifyCorruption : public testing::TestWithParam<Corruption> {};
 
 TEST_P(VerifyCorruption, ReportsTheField) {
     const Corruption& c = GetParam();
-    HcaImageSpec spec;
-    spec.failsafe = c.failsafe;
-    HcaImage img = build_hca_image(spec);
+    HcaImageRecipe recipe;
+    recipe.failsafe = c.failsafe;
+    HcaImage img = build_hca_image(recipe);
     c.change(img);
     const Walk w = walk(img);
     EXPECT_EQ(w.ok, c.ok) << w.out;
@@ -181,13 +181,13 @@ TEST(VerifyWalk, NoValidPointerSectorFails) {
 }
 
 TEST(VerifyWalk, SectionKinds) {
-    HcaImageSpec spec = short_spec();
-    spec.boot3_words = 4;  // a second boot stage right after BOOT2
+    HcaImageRecipe recipe = short_spec();
+    recipe.boot3_words = 4;  // a second boot stage right after BOOT2
     HcaSection emt = hca_section(4, {0x01020304, 0x05060000});
     emt.length_word = 6;  // bytes: the data is padded to 8
-    spec.after_info = {emt, hca_section(42, {7}), hca_section(0, {8}), hca_section(9, {0xC0FFEE00, 0x12345678})};
-    spec.chain_end = 0;
-    const Walk w = walk(build_hca_image(spec));
+    recipe.after_info = {emt, hca_section(42, {7}), hca_section(0, {8}), hca_section(9, {0xC0FFEE00, 0x12345678})};
+    recipe.chain_end = 0;
+    const Walk w = walk(build_hca_image(recipe));
     EXPECT_TRUE(w.ok) << w.out;
     EXPECT_EQ(w.out,
               "\nShort image:\n"
@@ -207,9 +207,9 @@ TEST(VerifyWalk, SectionKinds) {
 TEST(VerifyWalk, SecondBootStageOnlyDirectlyAfterBoot2) {
     // A section of type 0 first in the chain is a boot stage; its size word then
     // decides, so a short one is refused as a BOOT2 would be.
-    HcaImageSpec spec = short_spec();
-    spec.before_guids = {hca_section(0, {2, 0, 0})};
-    const Walk w = walk(build_hca_image(spec));
+    HcaImageRecipe recipe = short_spec();
+    recipe.before_guids = {hca_section(0, {2, 0, 0})};
+    const Walk w = walk(build_hca_image(recipe));
     EXPECT_FALSE(w.ok);
     EXPECT_NE(w.out.find("     /0x00000058/ (BOOT2) /0x0000005c/ - unexpected size (0x3)\n"), std::string::npos)
         << w.out;

@@ -47,38 +47,38 @@ void append_boot_stage(std::vector<uint8_t>& out, uint32_t words, uint32_t seed,
 }
 
 // One firmware image copy at offset 0 of its own buffer.
-std::vector<uint8_t> build_copy(const HcaImageSpec& spec, HcaPlacedImage& placed) {
+std::vector<uint8_t> build_copy(const HcaImageRecipe& recipe, HcaPlacedImage& placed) {
     std::vector<uint8_t> out(PROLOG_SIZE, 0);
     placed.sections.clear();
 
-    append_boot_stage(out, spec.boot2_words, 2);
+    append_boot_stage(out, recipe.boot2_words, 2);
     placed.sections.push_back({true, 0, PROLOG_SIZE, uint32_t(out.size()) - PROLOG_SIZE});
-    if (spec.boot3_words) {
+    if (recipe.boot3_words) {
         const uint32_t at = uint32_t(out.size());
-        append_boot_stage(out, *spec.boot3_words, 3);
+        append_boot_stage(out, *recipe.boot3_words, 3);
         placed.sections.push_back({true, 0, at, uint32_t(out.size()) - at});
     }
 
-    std::vector<HcaSection> sections = spec.before_guids;
+    std::vector<HcaSection> sections = recipe.before_guids;
     std::vector<uint8_t> guid_words;
-    for (uint64_t g : spec.guids) {
+    for (uint64_t g : recipe.guids) {
         append_be32(guid_words, uint32_t(g >> 32));
         append_be32(guid_words, uint32_t(g));
     }
     const size_t guid_index = sections.size();
     sections.push_back({6, guid_words, std::nullopt, 0});
     std::optional<size_t> info_index;
-    if (spec.with_info) {
+    if (recipe.with_info) {
         std::vector<uint8_t> info;
-        for (const HcaInfoEntry& e : spec.info) {
+        for (const HcaInfoEntry& e : recipe.info) {
             append_be32(info, uint32_t(e.type) << 24 | uint32_t(e.payload.size()));
             info.insert(info.end(), e.payload.begin(), e.payload.end());
         }
-        if (spec.info_end_tag) append_be32(info, 0xFF000000);
+        if (recipe.info_end_tag) append_be32(info, 0xFF000000);
         info_index = sections.size();
         sections.push_back({10, info, std::nullopt, 0});
     }
-    sections.insert(sections.end(), spec.after_info.begin(), spec.after_info.end());
+    sections.insert(sections.end(), recipe.after_info.begin(), recipe.after_info.end());
 
     uint32_t guid_ptr = 0;
     uint32_t info_ptr = 0;
@@ -89,7 +89,7 @@ std::vector<uint8_t> build_copy(const HcaImageSpec& spec, HcaPlacedImage& placed
         const uint32_t at = uint32_t(out.size());
         const uint32_t size = uint32_t(16 + data.size() + 4);
         const uint32_t length = s.length_word.value_or(s.type == 4 ? uint32_t(s.data.size()) : uint32_t(data.size() / 4));
-        append_words(out, {s.type, length, s.reserved, i + 1 < sections.size() ? at + size : spec.chain_end});
+        append_words(out, {s.type, length, s.reserved, i + 1 < sections.size() ? at + size : recipe.chain_end});
         out.insert(out.end(), data.begin(), data.end());
         append_crc(out, at);
         placed.sections.push_back({false, s.type, at, size});
@@ -103,22 +103,22 @@ std::vector<uint8_t> build_copy(const HcaImageSpec& spec, HcaPlacedImage& placed
         info_ptr |= uint32_t(uint8_t(-sum)) << 24;
     }
     const std::vector<uint32_t> prolog = {0x0F0F0001, 0x0F0F0002, 0x0F0F0003, 0x0F0F0004,
-                                          uint32_t(spec.chip_revision) << 24 | uint32_t(spec.is_version) << 16,
+                                          uint32_t(recipe.chip_revision) << 24 | uint32_t(recipe.is_version) << 16,
                                           0, 0, info_ptr, image_size, guid_ptr};
     for (size_t i = 0; i < prolog.size(); ++i) put_be32(out.data() + 4 * i, prolog[i]);
     placed.size = image_size;
     return out;
 }
 
-std::vector<uint8_t> build_pointer_sector(const HcaImageSpec& spec, uint32_t start, uint32_t size) {
+std::vector<uint8_t> build_pointer_sector(const HcaImageRecipe& recipe, uint32_t start, uint32_t size) {
     std::vector<uint8_t> ps;
     append_words(ps, {start, size, SIGNATURE, 0, 0, 0, 0, 0});
-    std::vector<uint8_t> texts = text_field(spec.vsd, 208);
-    const std::vector<uint8_t> psid = text_field(spec.psid, 16);
+    std::vector<uint8_t> texts = text_field(recipe.vsd, 208);
+    const std::vector<uint8_t> psid = text_field(recipe.psid, 16);
     texts.insert(texts.end(), psid.begin(), psid.end());
     for (size_t i = 0; i < texts.size(); i += 4) std::reverse(texts.begin() + i, texts.begin() + i + 4);
     ps.insert(ps.end(), texts.begin(), texts.end());
-    append_be32(ps, spec.boot0_load);
+    append_be32(ps, recipe.boot0_load);
     append_crc(ps, 0);
     return ps;
 }
@@ -183,26 +183,26 @@ void HcaImage::reseal_pointer_sector(uint32_t at) {
     set_word(at + PS_CRC_AT, Crc16::of_bytes(bytes.data() + at, PS_CRC_AT));
 }
 
-HcaImage build_hca_image(const HcaImageSpec& spec) {
+HcaImage build_hca_image(const HcaImageRecipe& recipe) {
     HcaImage image;
     HcaPlacedImage placed;
-    const std::vector<uint8_t> copy = build_copy(spec, placed);
+    const std::vector<uint8_t> copy = build_copy(recipe, placed);
 
-    if (!spec.failsafe) {
+    if (!recipe.failsafe) {
         image.bytes = copy;
         image.images.push_back(placed);
         return image;
     }
 
-    const uint32_t s = spec.sector_size;
+    const uint32_t s = recipe.sector_size;
     image.sector_size = s;
     // Invariant sector: prolog with the signature, then the invariant boot code whose
     // first words give log2 of the sector size, 1, 2 and log2 of the flash size.
     std::vector<uint8_t> invariant;
     append_words(invariant, {0x0F0F0001, 0x0F0F0002, 0x0F0F0003, 0x0F0F0004,
-                             uint32_t(spec.chip_revision) << 24 | uint32_t(spec.is_version) << 16, 0, 0, 0, 0,
+                             uint32_t(recipe.chip_revision) << 24 | uint32_t(recipe.is_version) << 16, 0, 0, 0, 0,
                              SIGNATURE});
-    append_boot_stage(invariant, 8, 1, {ceil_log2(s), 1, 2, ceil_log2(spec.flash_size)});
+    append_boot_stage(invariant, 8, 1, {ceil_log2(s), 1, 2, ceil_log2(recipe.flash_size)});
     if (invariant.size() > s) throw std::invalid_argument("invariant sector larger than a sector");
     image.invariant_boot = {true, 0, PROLOG_SIZE, uint32_t(invariant.size()) - PROLOG_SIZE};
 
@@ -210,7 +210,7 @@ HcaImage build_hca_image(const HcaImageSpec& spec) {
     const uint32_t starts[2] = {3 * s, (3 + sectors) * s};
     place(image.bytes, 0, invariant);
     for (int i = 0; i < 2; ++i) {
-        place(image.bytes, (i + 1) * s, build_pointer_sector(spec, starts[i], placed.size));
+        place(image.bytes, (i + 1) * s, build_pointer_sector(recipe, starts[i], placed.size));
         place(image.bytes, starts[i], copy);
         HcaPlacedImage copy_placed = placed;
         copy_placed.ps_address = (i + 1) * s;

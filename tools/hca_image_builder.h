@@ -32,7 +32,7 @@ HcaInfoEntry info_device_id(uint16_t device_id, bool revision_nonzero = false);
 HcaInfoEntry info_psid(const std::string& psid);  // 16 bytes, plain order
 HcaInfoEntry info_vsd(const std::string& vsd);    // 208 bytes, plain order
 
-struct HcaImageSpec {
+struct HcaImageRecipe {
     bool failsafe = true;
     uint32_t sector_size = 0x10000;  // S
     uint32_t flash_size = 0x400000;  // recorded in the invariant boot code
@@ -97,4 +97,4 @@ struct HcaImage {
     void reseal_pointer_sector(uint32_t at);
 };
 
-HcaImage build_hca_image(const HcaImageSpec& spec = {});
+HcaImage build_hca_image(const HcaImageRecipe& recipe = {});

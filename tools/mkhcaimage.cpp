@@ -47,8 +47,8 @@ bool parse_version(const char* text, uint16_t parts[3]) {
 
 bool power_of_two(uint32_t v) { return v && (v & (v - 1)) == 0; }
 
-// Fills the spec from the options; false after a message.
-bool parse_args(int argc, char** argv, HcaImageSpec& spec, std::string& output) {
+// Fills the recipe from the options; false after a message.
+bool parse_args(int argc, char** argv, HcaImageRecipe& recipe, std::string& output) {
     std::string version = "1.0.0";
     uint32_t device_id = 23108;
     for (int i = 1; i < argc; ++i) {
@@ -69,20 +69,20 @@ bool parse_args(int argc, char** argv, HcaImageSpec& spec, std::string& output) 
         } else if (arg == "--guid") {
             uint64_t guid;
             if (parse_hex_u64(value, guid) != NumStatus::OK) return fail("invalid GUID", value);
-            spec.guids = {guid, guid + 1, guid + 2, guid + 3};
+            recipe.guids = {guid, guid + 1, guid + 2, guid + 3};
         } else if (arg == "--psid") {
             if (strlen(value) > 16) return fail("PSID longer than 16 characters", value);
-            spec.psid = value;
+            recipe.psid = value;
         } else if (arg == "--vsd") {
             if (strlen(value) > 208) return fail("VSD longer than 208 characters", value);
-            spec.vsd = value;
+            recipe.vsd = value;
         } else if (arg == "--device-id") {
             if (!parse_u32(value, device_id) || device_id > 0xFFFF) return fail("invalid device id", value);
         } else if (arg == "--sector-size") {
-            if (!parse_u32(value, spec.sector_size) || !power_of_two(spec.sector_size) || spec.sector_size < 0x1000)
+            if (!parse_u32(value, recipe.sector_size) || !power_of_two(recipe.sector_size) || recipe.sector_size < 0x1000)
                 return fail("sector size must be a power of two of at least 0x1000", value);
         } else if (arg == "--flash-size") {
-            if (!parse_u32(value, spec.flash_size) || !power_of_two(spec.flash_size))
+            if (!parse_u32(value, recipe.flash_size) || !power_of_two(recipe.flash_size))
                 return fail("flash size must be a power of two", value);
         } else {
             return fail("unknown option", argv[i - 1]);
@@ -94,22 +94,22 @@ bool parse_args(int argc, char** argv, HcaImageSpec& spec, std::string& output) 
     }
     uint16_t v[3];
     if (!parse_version(version.c_str(), v)) return false;
-    spec.info = {info_format(), info_fw_version(v[0], v[1], v[2]), info_device_id(uint16_t(device_id)),
-                 info_psid(spec.psid)};
+    recipe.info = {info_format(), info_fw_version(v[0], v[1], v[2]), info_device_id(uint16_t(device_id)),
+                 info_psid(recipe.psid)};
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    HcaImageSpec spec;
+    HcaImageRecipe recipe;
     std::string output;
-    if (!parse_args(argc, argv, spec, output)) return 1;
-    const HcaImage image = build_hca_image(spec);
+    if (!parse_args(argc, argv, recipe, output)) return 1;
+    const HcaImage image = build_hca_image(recipe);
     FILE* out = fopen(output.c_str(), "wb");
     if (!out) return fail(strerror(errno), output.c_str()), 1;
     const bool written = fwrite(image.bytes.data(), 1, image.bytes.size(), out) == image.bytes.size();
     if (fclose(out) != 0 || !written) return fail("write error", output.c_str()), 1;
-    printf("%s: failsafe image of %zu bytes, sector size 0x%x\n", output.c_str(), image.bytes.size(), spec.sector_size);
+    printf("%s: failsafe image of %zu bytes, sector size 0x%x\n", output.c_str(), image.bytes.size(), recipe.sector_size);
     return 0;
 }
