@@ -118,18 +118,18 @@ private:
         } else if (is_spi_capable(c.dev_id)) {
             c.flash_type = 1;
         }
-        const std::string* recipe = o.get("--flash");
-        if (!recipe) return true;
-        std::string name = *recipe;
+        const std::string* flash_arg = o.get("--flash");
+        if (!flash_arg) return true;
+        std::string name = *flash_arg;
         uint32_t count = 1;
         if (sim::find_chip(name) < 0) {
             const size_t x = name.rfind('x');
             if (x == std::string::npos || !parse_number(name.substr(x + 1), count) || count == 0)
-                return fail("unknown flash part \"%s\" (see vtsim chips)", recipe->c_str());
+                return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
             name = name.substr(0, x);
         }
         const int index = sim::find_chip(name);
-        if (index < 0) return fail("unknown flash part \"%s\" (see vtsim chips)", recipe->c_str());
+        if (index < 0) return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
         const sim::ChipInfo& chip = sim::catalogue_chip(index);
         if (chip.style == sim::ChipStyle::SPI) {
             if (!is_spi_capable(c.dev_id) || c.flash_type != 1)
