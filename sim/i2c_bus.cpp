@@ -18,8 +18,12 @@ int resolve(Device& d, uint32_t slave) {
 }  // namespace
 
 bool I2cBus::start(uint32_t slave, bool read) {
-    // A repeated START ends whatever the previous slave was doing without a STOP.
-    if (bus_.active && bus_.acked && bus_.slave != (slave & 0x7F)) stop();
+    // A repeated START to another slave ends the previous one's part without a
+    // STOP, so an EEPROM page it was collecting is never written.
+    if (bus_.active && bus_.acked && bus_.slave != (slave & 0x7F)) {
+        const int previous = resolve(d_, bus_.slave);
+        if (previous >= 0) eeprom_chip::abandon(d_, previous);
+    }
     const int target = resolve(d_, slave & 0x7F);
     bus_.active = 1;
     bus_.slave = slave & 0x7F;

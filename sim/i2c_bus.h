@@ -34,6 +34,8 @@ void start(Device& d, int index, bool read);
 void write_byte(Device& d, int index, uint8_t byte);
 uint8_t read_byte(Device& d, int index);
 void stop(Device& d, int index);
+// A START addressed to another slave: a write in progress is dropped, not written.
+void abandon(Device& d, int index);
 }  // namespace eeprom_chip
 
 namespace cr_slave {

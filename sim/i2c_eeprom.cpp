@@ -73,4 +73,6 @@ void stop(Device& d, int index) {
     drop_latch(s);
 }
 
+void abandon(Device& d, int index) { drop_latch(state_of(d, index)); }
+
 }  // namespace sim::eeprom_chip

@@ -59,6 +59,16 @@ TEST_F(EepromGatewayTest, PageWriteWrapsInsideThe32BytePage) {
     EXPECT_EQ(dev->state().counters.program_ops, 1u);
 }
 
+TEST_F(EepromGatewayTest, PageIsWrittenOnlyAtTheStopNotAtAStartToAnotherSlave) {
+    make(switch_config({{0x50, 0x8000}, {0x51, 0x8000}}, 0));
+    EXPECT_EQ(command(0x50, CMD_WRITE, 2, 0x0100u << 16), 7u);
+    EXPECT_EQ(command(0x50, CMD_WRITE, 1, 0x12u << 24), 7u);
+    EXPECT_EQ(command(0x51, CMD_READ, 1), 7u);  // repeated START to the other EEPROM, no STOP before it
+    EXPECT_EQ(command(0x51, CMD_STOP, 1), 0u);
+    EXPECT_EQ(dev->eeprom(0)[0x100], 0xFF);
+    EXPECT_EQ(dev->state().counters.program_ops, 0u);
+}
+
 TEST_F(EepromGatewayTest, AbsentSlaveIsNotAcknowledgedUntilTheStop) {
     make(switch_config({{0x50, 0x8000}}, 0));
     EXPECT_EQ(command(0x53, CMD_WRITE, 2, 0), EE_STATUS_NACK);
