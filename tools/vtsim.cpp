@@ -27,7 +27,16 @@ int error(const std::string& text) {
     return 1;
 }
 
-bool parse_number(const std::string& text, uint32_t& out) { return !text.empty() && parse_u32(text.c_str(), out); }
+// Counts, addresses and values of a device: a sign or a value beyond 32 bits is
+// a typing error here, not something to wrap or saturate.
+bool parse_number(const std::string& text, uint32_t& out) {
+    uint64_t value = 0;
+    if (text.empty() || text.find_first_of("+-") != std::string::npos || !parse_u64(text.c_str(), value) ||
+        value > 0xFFFFFFFFu)
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
 
 // A size with an optional K suffix ("32K" = 32768).
 bool parse_size(std::string text, uint32_t& out) {

@@ -79,6 +79,8 @@ TEST_F(VtsimTest, BadRequestsFailWithAMessageNamingTheProblem) {
         {{"info", "nothere"}, "no simulated device"},
         {{"peek", "hca", "0xF0015"}, "not a word address"},
         {{"fault", "hca", "melt"}, "unknown fault"},
+        {{"fault", "hca", "power-cut-after", "-1"}, "invalid operation count"},
+        {{"poke", "hca", "0xF0100", "0x100000000"}, "invalid value"},
         {{"dump", "hca", "out.bin"}, "no flash"},
         {{"frobnicate"}, "unknown command"},
     };
