@@ -2,15 +2,14 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "common/numbers.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/perl_bridge.h"
+#include "fwgen/params/text_file.h"
 
 namespace {
 
@@ -86,12 +85,10 @@ bool ConfFileReader::on_param(const std::string& name, const std::string& value)
 }
 
 bool ParamDb::read_board_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(msg::CANT_OPEN_BOARD, path.c_str(), strerror(errno));
+    std::string code;
+    if (const int error = read_text_lines(path, code)) return fail(msg::CANT_OPEN_BOARD, path.c_str(), strerror(error));
     // From here on every value that Perl code assigns names this file and counts as the user's.
     perl().set_board_file(path);
-    std::string code;
-    for (std::string line; std::getline(in, line);) code += line + "\n";
     if (!perl().eval(code)) return fail(msg::BOARD_FAILED, path.c_str());
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -148,10 +149,21 @@ TEST_F(ConfFileTest, SuffixChoosesTheFormat) {
 
     write_text(dir_.file("x.INI"), "[FW]\nb = 3\n");
     EXPECT_TRUE(read_conf(dir_.file("x.INI"))) << reader_.err();
-    EXPECT_FALSE(read_conf(dir_.file("none.ini")));
-    EXPECT_EQ(reader_.err_text(), "Can't open INI file \"" + dir_.file("none.ini") + "\": No such file or directory");
-    EXPECT_FALSE(read_conf(dir_.file("none.Brd")));
-    EXPECT_EQ(reader_.err_text(), "Can't open board file \"" + dir_.file("none.Brd") + "\": No such file or directory");
+    // A directory opens like a file but is none: it must not read as an empty configuration.
+    for (const char* name : {"dir.ini", "dir.brd"}) ASSERT_EQ(mkdir(dir_.file(name).c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        const char* error;
+    } unreadable[] = {
+        {"none.ini", "Can't open INI file \"%s\": No such file or directory"},
+        {"dir.ini", "Can't open INI file \"%s\": Is a directory"},
+        {"none.Brd", "Can't open board file \"%s\": No such file or directory"},
+        {"dir.brd", "Can't open board file \"%s\": Is a directory"},
+    };
+    for (const auto& c : unreadable) {
+        EXPECT_FALSE(read_conf(dir_.file(c.name))) << c.name;
+        EXPECT_EQ(reader_.err_text(), format_text(c.error, dir_.file(c.name).c_str()));
+    }
     EXPECT_FALSE(db_->write_conf(dir_.file("no/dir.ini"), false));
     EXPECT_EQ(db_->err_text(), "Can't open file \"" + dir_.file("no/dir.ini") + "\": No such file or directory");
 }

@@ -2,10 +2,8 @@
 
 #include <expat.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "common/numbers.h"
@@ -17,6 +15,7 @@
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/perl_bridge.h"
 #include "fwgen/params/run_settings.h"
+#include "fwgen/params/text_file.h"
 
 namespace {
 
@@ -138,9 +137,8 @@ bool DefinitionsReader::fail(const char* fmt, ...) {
 
 bool DefinitionsReader::read(const MultiFile& source, const char* perl_path) {
     if (perl_path) {
-        std::ifstream in(perl_path);
-        if (!in) return db_.fail(msg::CANT_OPEN_FILE, perl_path, strerror(errno));
-        for (std::string line; std::getline(in, line);) db_.perl_replacement += line + "\n";
+        if (const int error = read_text_lines(perl_path, db_.perl_replacement))
+            return db_.fail(msg::CANT_OPEN_FILE, perl_path, strerror(error));
     }
     source_ = &source;
     file_ = source.path();

@@ -136,6 +136,8 @@ TEST_F(DefinitionsTest, SourceErrors) {
     EXPECT_EQ(db_->err_text(), "Section \"FWParameters\" in file \"" + dir_.file("fw.fw") + "\" should be ASCII.");
     EXPECT_FALSE(read_file(firmware_source("", "1.0"), "/nonexistent/x.pl"));
     EXPECT_EQ(db_->err_text(), "Can't open file \"/nonexistent/x.pl\": No such file or directory");
+    EXPECT_FALSE(read_file(firmware_source("", "1.0"), dir_.path().c_str()));
+    EXPECT_EQ(db_->err_text(), "Can't open file \"" + dir_.path() + "\": Is a directory");
 }
 
 TEST_F(DefinitionsTest, RedeclarationsAreRenamed) {
@@ -335,6 +337,12 @@ TEST_F(DefinitionsTest, ExampleSourceUsesEveryElement) {
     EXPECT_FALSE(param("FW.debug").allow_geo);
     // pinit numbered the node GUID from the default serial.
     EXPECT_EQ(param("IB.nodeguid_31_0").value_text(DEFAULT_GEO), "0x13c29800");
+    // Its tie class is the one kept beside the examples, word for word.
+    const std::vector<uint8_t> tie = ::read_file(std::string(FWSUITE_SOURCE_DIR) + "/examples/fwgen/fwgen_tie.pl");
+    ASSERT_FALSE(tie.empty());
+    std::string definitions;
+    for (const std::string& line : source_->find("FWParameters")->lines) definitions += line;
+    EXPECT_NE(definitions.find(std::string(tie.begin(), tie.end())), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ bool IniParser::read(const std::string& path) {
         ++line_;
         if (!parse_line(std::move(line))) return false;
     }
+    // A directory opens like a file but cannot be read: it is no empty file.
+    if (in.bad()) return fail(msg::CANT_OPEN_INI, path.c_str(), strerror(errno));
     return true;
 }
 
