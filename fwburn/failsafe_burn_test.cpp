@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "common/be_words.h"
@@ -172,7 +173,7 @@ protected:
     // Brings the flash into the starting state with the old image.
     void prepare(const SweepCase& c, const std::vector<uint8_t>& old_image) {
         std::string error;
-        if (c.start == Start::BOTH) {
+        if (c.start == Start::BLANK_THEN_BURNT) {
             // Only the invariant sector: the burn's own harmless first install.
             std::vector<uint8_t> bytes = flash();
             std::copy(old_image.begin(), old_image.begin() + chip_.sector, bytes.begin());
@@ -227,6 +228,62 @@ INSTANTIATE_TEST_SUITE_P(States, PowerCutSweep, ::testing::Combine(::testing::Va
                          sweep_name);
 
 }  // namespace
+
+// Refusals of the failsafe burn itself: each comes before any flash write, with
+// its log line and error text.
+TEST_F(FailsafeBurnTest, RefusesBeforeWriting) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>& flash, HcaImage& image)> change;
+        bool single;
+        std::string log;
+        std::string error;
+    };
+    const uint32_t s = SPI_512K.sector;
+    const std::string read_is = "\nRead and verify Invariant Sector               - ";
+    const std::string read_ps = "Read and verify PPS/SPS in flash               - ";
+    const Case cases[] = {
+        {"image smaller than three sectors", [&](auto&, HcaImage& image) { image.bytes.resize(3 * s - 4); }, true,
+         "FAILED\n\n", "Image is too small."},
+        {"flash without an invariant sector", [](auto& flash, HcaImage&) { put_be32(&flash[0x24], 0xFFFFFFFF); },
+         true, read_is + "FAILED\n\n",
+         "Flash has wrong signature in Invariant Sector (Expected 5a445a44, got ffffffff)."},
+        {"image's primary pointer sector unsigned", [&](auto&, HcaImage& image) { image.set_word(s + 8, 0); }, true,
+         read_is + "OK\n", "Bad image file given: signature in PPS is 0x00000000 (should be 0x5a445a44)"},
+        {"image's secondary pointer sector unsigned",
+         [&](auto&, HcaImage& image) { image.set_word(2 * s + 8, 0x5A445A45); }, true, read_is + "OK\n",
+         "Bad image file given: signature in SPS is 0x5a445a45 (should be 0x5a445a44)"},
+        {"dual images of two sizes",
+         [&](auto&, HcaImage& image) {
+             image.set_word(2 * s + 4, image.word(2 * s + 4) - 4);
+             image.reseal_pointer_sector(2 * s);
+         },
+         false, read_is + "OK\n" + read_ps + "OK\n", "Invalid image: two FW images should be in a same size."},
+    };
+    HcaImageRecipe new_version;
+    new_version.info = {info_fw_version(1, 9, 0)};
+    create(SPI_512K);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = flash();
+        const HcaImage old_image = build_hca_image();
+        std::copy(old_image.bytes.begin(), old_image.bytes.end(), bytes.begin());
+        HcaImage image = build_hca_image(new_version);
+        c.change(bytes, image);
+        set_flash(bytes);
+
+        settings().quiet = false;
+        testing::internal::CaptureStdout();
+        std::string error;
+        const bool ok = burn(image.bytes, c.single, error);
+        const std::string log = testing::internal::GetCapturedStdout();
+        settings().quiet = true;
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(flash(), bytes);
+    }
+}
 
 // An image file whose secondary copy lies further out than the burn puts it:
 // the pointer sector written must point where the image really went.
