@@ -241,10 +241,7 @@ bool CfiFlash::probe_flash() {
     constexpr uint32_t MAX_BUFFER = 32;
     if (cfi_.write_buffer_size > MAX_BUFFER)
         return fail(ERR_CFI_BUFFER_SIZE, int(cfi_.write_buffer_size), int(MAX_BUFFER));
-    const bool boot_block = geometry_.region_count == 2 && geometry_.regions[0].sector_count == 8 &&
-                            geometry_.regions[0].sector_size == 0x2000 &&
-                            geometry_.regions[1].sector_count == 63 && geometry_.regions[1].sector_size == 0x10000;
-    if (geometry_.region_count > 1 && !boot_block) return fail(ERR_CFI_SECTOR_SIZES);
+    if (geometry_.region_count > 1 && !is_boot_block(geometry_)) return fail(ERR_CFI_SECTOR_SIZES);
 
     switch (cfi_.primary_command_set) {
     case 2:

@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPart,
                                          Part{"intel-4m", "25208", "", 0x7FFF0, 0x20000},
                                          Part{"intel-4m", "25208", "-bytewrite", 0x7FFF0, 0x20000},
                                          Part{"intel-1m-nobuf", "23108", "", 0x7FFF0, 0x10000},
+                                         Part{"spi-512k", "24204", "", 0x3FFF0, 0x10000},
                                          Part{"spi-1m", "25204", "", 0x7FFF0, 0x10000},
                                          Part{"spi-2m", "24204", "", 0x7FFF0, 0x10000},
                                          Part{"spi-4m", "25204", "", 0x7FFF0, 0x10000},
@@ -284,7 +285,10 @@ TEST_F(FlashSim, EraseZeroesTheFirstWordBeforeErasing) {
     const std::vector<uint8_t> old = pattern(0x100000);
     load(old);
     vtsim({"fault", "d", "power-cut-after", "3"});
-    EXPECT_EQ(fwburn({"-d", "d", "erase", "0x10000"}).status, 1);
+    const RunResult cut = fwburn({"-d", "d", "erase", "0x10000"});
+    EXPECT_EQ(cut.status, 1);
+    // The failed register access gives its reason.
+    EXPECT_EQ(cut.out, "*** ERROR *** Erase sector failed: Input/output error\n");
     vtsim({"fault", "d", "power-on"});
     const std::vector<uint8_t> bits = dump();
     EXPECT_EQ(std::vector<uint8_t>(bits.begin() + 0x10000, bits.begin() + 0x10003), std::vector<uint8_t>(3, 0));

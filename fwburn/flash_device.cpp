@@ -18,25 +18,30 @@ constexpr uint32_t SEMAPHORE_BUSY = 1;
 constexpr uint32_t SEMAPHORE_NO_DEVICE = 0xFFFFFFFF;
 constexpr uint32_t DEFAULT_FLASH_SIZE = 0x400000;
 
-// A boot-block flash (8 x 8 KB then 63 x 64 KB) is handled as 64 KB sectors throughout.
+}  // namespace
+
 bool is_boot_block(const FlashGeometry& g) {
     return g.region_count == 2 && g.regions[0].sector_count == 8 && g.regions[0].sector_size == 0x2000 &&
            g.regions[1].sector_count == 63 && g.regions[1].sector_size == 0x10000;
 }
 
-}  // namespace
-
 FlashDevice::~FlashDevice() { FlashDevice::close(); }
 
+// A failed access leaves the system's text for it, never an older text: the
+// command's message ("Flash write failed: %s") would otherwise give no reason
+// or a stale one.
 bool FlashDevice::cr_read(uint32_t address, uint32_t& value) {
+    if (!handle_) return fail(ERR_NOT_OPENED);
     unsigned int v = 0;
-    if (!handle_ || vread4(handle_, address, &v) != 4) return false;
+    if (vread4(handle_, address, &v) != 4) return fail_text(vtcr_strerror(errno));
     value = v;
     return true;
 }
 
 bool FlashDevice::cr_write(uint32_t address, uint32_t value) {
-    return handle_ && vwrite4(handle_, address, value) == 4;
+    if (!handle_) return fail(ERR_NOT_OPENED);
+    if (vwrite4(handle_, address, value) != 4) return fail_text(vtcr_strerror(errno));
+    return true;
 }
 
 bool FlashDevice::open(const char* device, bool force_lock, bool skip_init) {

@@ -46,6 +46,9 @@ struct FlashGeometry {
     uint16_t command_set = 0;        // CFI primary command set code
 };
 
+// A boot-block flash (8 x 8 KB then 63 x 64 KB) is handled as 64 KB sectors throughout.
+bool is_boot_block(const FlashGeometry& geometry);
+
 class FlashDevice : public ImageSource {
 public:
     static constexpr uint32_t SEMAPHORE_ADDRESS = 0xF03FC;
@@ -85,7 +88,8 @@ public:
     int port_count() const { return port_count_; }
     void set_port_count(int ports) { port_count_ = ports; }
 
-    // CR-space access; false when the call did not move 4 bytes (no text).
+    // CR-space access; false when the call did not move 4 bytes, with the
+    // system's text for the failure.
     bool cr_read(uint32_t address, uint32_t& value);
     bool cr_write(uint32_t address, uint32_t value);
 
