@@ -370,7 +370,7 @@ TEST_F(PowerCutEndToEnd, SampledCutsWithTheProgram) {
         vtsim({"fault", "hca", "power-cut-after", std::to_string(cut)});
         const RunResult cut_short = run("fwburn", burn);
         EXPECT_EQ(cut_short.status, 1);
-        EXPECT_NE(cut_short.out.find("*** ERROR *** "), std::string::npos) << cut_short.out;
+        EXPECT_NE(cut_short.out.find("*** ERROR *** Flash access failed during burn: "), std::string::npos) << cut_short.out;
         vtsim({"fault", "hca", "power-on"});
         const RunResult verify = run("fwburn", {"-d", "hca", "verify"});
         EXPECT_EQ(verify.status, 0) << verify.out;
