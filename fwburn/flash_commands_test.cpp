@@ -277,6 +277,15 @@ TEST_F(FlashSim, ScratchpadWritesWholeWords) {
     EXPECT_EQ(std::vector<uint8_t>(bits.begin() + 0x7FFF0, bits.begin() + 0x80010), block32());
 }
 
+// Four serial devices at most: an address past the fourth bank is refused
+// rather than wrapped onto device 0.
+TEST_F(FlashSim, SerialBankBeyondTheLastIsRefused) {
+    create("spi-1m", "25204");
+    const RunResult r = fwburn({"-d", "d", "rw", "0x400000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "*** ERROR *** Flash read failed: Tried to set bank to 4 but 3 is the is the largest bank number\n");
+}
+
 // The AMD erase turns the sector's first word to zero before it erases, so an
 // erase cut short never leaves that word's old content: cut during the
 // zeroing, the erase has not begun and the word is already mostly zero.
