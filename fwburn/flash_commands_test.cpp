@@ -133,11 +133,28 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPart,
                                          Part{"spi-4m", "25204", "", 0x7FFF0, 0x10000},
                                          Part{"spi-1mx2", "25204", "", 0xFFFF0, 0x10000}));
 
-TEST_F(FlashSim, WriteBufferOfSixtyFourBytesIsRefused) {
-    create("intel-4m-buf64", "25208");
-    const RunResult r = fwburn({"-d", "d", "rw", "0"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "*** ERROR *** Can't open d: Device write buffer(64) is larger than the supported size(32).\n");
+// What a flash kind cannot handle is refused: a write buffer beyond 32 bytes,
+// and a serial address past the fourth bank (rather than wrapped onto device 0).
+TEST_F(FlashSim, RefusedByTheFlashKind) {
+    const struct {
+        const char* chip;
+        const char* dev_id;
+        const char* address;
+        std::string out;
+    } cases[] = {
+        {"intel-4m-buf64", "25208", "0",
+         "*** ERROR *** Can't open d: Device write buffer(64) is larger than the supported size(32).\n"},
+        {"spi-1m", "25204", "0x400000",
+         "*** ERROR *** Flash read failed: Tried to set bank to 4 but 3 is the is the largest bank number\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        create(c.chip, c.dev_id);
+        const RunResult r = fwburn({"-d", "d", "rw", c.address});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        vtsim({"remove", "d"});
+    }
 }
 
 TEST_F(FlashSim, ParametersAndTheirMessages) {
@@ -275,15 +292,6 @@ TEST_F(FlashSim, ScratchpadWritesWholeWords) {
     EXPECT_EQ(operations("program"), 2 + 8);  // each sector's zeroed first word, then the data
     const std::vector<uint8_t> bits = dump();
     EXPECT_EQ(std::vector<uint8_t>(bits.begin() + 0x7FFF0, bits.begin() + 0x80010), block32());
-}
-
-// Four serial devices at most: an address past the fourth bank is refused
-// rather than wrapped onto device 0.
-TEST_F(FlashSim, SerialBankBeyondTheLastIsRefused) {
-    create("spi-1m", "25204");
-    const RunResult r = fwburn({"-d", "d", "rw", "0x400000"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "*** ERROR *** Flash read failed: Tried to set bank to 4 but 3 is the is the largest bank number\n");
 }
 
 // The AMD erase turns the sector's first word to zero before it erases, so an
