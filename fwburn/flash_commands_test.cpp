@@ -10,6 +10,8 @@
 
 #include "common/be_words.h"
 #include "common/last_error.h"
+#include "fwburn/flash_device.h"
+#include "fwburn/flash_kinds.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -134,27 +136,47 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPart,
                                          Part{"spi-1mx2", "25204", "", 0xFFFF0, 0x10000}));
 
 // What a flash kind cannot handle is refused: a write buffer beyond 32 bytes,
-// and a serial address past the fourth bank (rather than wrapped onto device 0).
+// and an address past the end of the flash (rather than wrapped onto a lower
+// bank, where an erase would wipe the invariant sector).
 TEST_F(FlashSim, RefusedByTheFlashKind) {
     const struct {
         const char* chip;
         const char* dev_id;
-        const char* address;
+        std::vector<std::string> command;
         std::string out;
     } cases[] = {
-        {"intel-4m-buf64", "25208", "0",
+        {"intel-4m-buf64", "25208", {"rw", "0"},
          "*** ERROR *** Can't open d: Device write buffer(64) is larger than the supported size(32).\n"},
-        {"spi-1m", "25204", "0x400000",
-         "*** ERROR *** Flash read failed: Tried to set bank to 4 but 3 is the is the largest bank number\n"},
+        {"spi-1m", "25204", {"rw", "0x400000"},
+         "*** ERROR *** Flash read failed: Address 0x400000 is beyond the end of the flash (0x100000 bytes).\n"},
+        {"amd-1m", "23108", {"rw", "0x100000"},
+         "*** ERROR *** Flash read failed: Address 0x100000 is beyond the end of the flash (0x100000 bytes).\n"},
+        {"amd-1m", "23108", {"erase", "0x100000"},
+         "*** ERROR *** Erase sector failed: Address 0x100000 is beyond the end of the flash (0x100000 bytes).\n"},
+        {"amd-1m", "23108", {"ww", "0x1FFFFC", "0"},
+         "*** ERROR *** Flash write failed: Address 0x1ffffc is beyond the end of the flash (0x100000 bytes).\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chip);
+        SCOPED_TRACE(std::string(c.chip) + " " + c.command[0]);
         create(c.chip, c.dev_id);
-        const RunResult r = fwburn({"-d", "d", "rw", c.address});
+        std::vector<std::string> args = {"-d", "d"};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        const RunResult r = fwburn(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(operations("erase"), 0);
+        EXPECT_EQ(operations("program"), 0);
         vtsim({"remove", "d"});
     }
+}
+
+// The serial gateway selects at most four devices.
+TEST_F(FlashSim, SerialBankBeyondTheFourthIsRefused) {
+    create("spi-1m", "25204");
+    std::unique_ptr<FlashDevice> flash = make_spi_flash();
+    ASSERT_TRUE(flash->open("d", false, false)) << flash->err();
+    EXPECT_FALSE(flash->select_bank(4));
+    EXPECT_STREQ(flash->err(), "Tried to set bank to 4 but 3 is the is the largest bank number");
 }
 
 TEST_F(FlashSim, ParametersAndTheirMessages) {

@@ -120,6 +120,8 @@ uint32_t FlashDevice::get_sector_mask() {
 }
 
 bool FlashDevice::set_bank_for(uint32_t address) {
+    if (geometry_.total_size != 0 && address >= geometry_.total_size)
+        return fail(ERR_BEYOND_FLASH, address, geometry_.total_size);
     const int64_t bank = address >> bank_shift_;
     if (bank == current_bank_) return true;
     if (!select_bank(uint32_t(bank))) return false;

@@ -68,6 +68,9 @@
     "unlock. See help for details."
 #define MSG_FORCE_LOCK "Warning: Taking flash lock even though semaphore is set.\n"
 #define ERR_WRITE_EXCEEDS "Trying to write %d bytes to address 0x%x, which exceeds flash size (0x%x)."
+// The bank lines keep only the low bank bits: an address past the flash would
+// otherwise wrap onto a lower bank and read, write or erase the wrong sector.
+#define ERR_BEYOND_FLASH "Address 0x%x is beyond the end of the flash (0x%x bytes)."
 #define ERR_FLASH_WRITE "Flash write failed: %s"
 
 // Progress display
