@@ -356,16 +356,21 @@ bool select_bits(sim::Device& device, const Options& o, uint8_t*& bits, uint64_t
     return true;
 }
 
+// Opens the device and picks the bits that "load" and "dump" work on.
+bool open_bits(const std::string& name, const Options& o, sim::Device& device, uint8_t*& bits, uint64_t& size,
+               std::string& why) {
+    return open_device(name, device, why) && select_bits(device, o, bits, size, why);
+}
+
 int cmd_load(const std::vector<std::string>& args) {
     if (args.size() < 3) return error("load takes a device name and a file");
     Options o;
     if (!o.parse(args, 3, {"--at", "--eeprom"})) return error(o.err_text());
     sim::Device device;
     std::string why;
-    if (!open_device(args[1], device, why)) return error(why);
     uint8_t* bits = nullptr;
     uint64_t size = 0;
-    if (!select_bits(device, o, bits, size, why)) return error(why);
+    if (!open_bits(args[1], o, device, bits, size, why)) return error(why);
     uint32_t at = 0;
     if (const std::string* text = o.get("--at"))
         if (!parse_number(*text, at)) return error("invalid address \"" + *text + "\"");
@@ -384,10 +389,9 @@ int cmd_dump(const std::vector<std::string>& args) {
     if (!o.parse(args, 3, {"--eeprom"})) return error(o.err_text());
     sim::Device device;
     std::string why;
-    if (!open_device(args[1], device, why)) return error(why);
     uint8_t* bits = nullptr;
     uint64_t size = 0;
-    if (!select_bits(device, o, bits, size, why)) return error(why);
+    if (!open_bits(args[1], o, device, bits, size, why)) return error(why);
     std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bits), std::streamsize(size));
     out.close();
