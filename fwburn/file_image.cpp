@@ -7,15 +7,9 @@
 
 #include "common/be_words.h"
 #include "fwburn/messages.h"
+#include "hcaimage/hca_layout.h"
 
 namespace {
-
-// The failsafe signature at 0x24, and where the invariant sector keeps log2 of
-// the sector size.
-constexpr uint32_t FAILSAFE_SIGNATURE = 0x5A445A44;
-constexpr uint32_t SIGNATURE_OFFSET = 0x24;
-constexpr uint32_t SECTOR_LOG_POINTER_OFFSET = 0x14;
-constexpr uint32_t BOOT2_CODE_OFFSET = 0x30;
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -62,9 +56,9 @@ bool FileImage::read4(uint32_t address, uint32_t* word) { return read(address, w
 
 uint32_t FileImage::get_sector_size() {
     uint32_t raw;
-    if (!read4(SIGNATURE_OFFSET, &raw) || be32_to_host(raw) != FAILSAFE_SIGNATURE) return 0;
-    if (!read4(SECTOR_LOG_POINTER_OFFSET, &raw)) return 0;
+    if (!read4(IS_SIGNATURE_OFFSET, &raw) || be32_to_host(raw) != FAILSAFE_SIGNATURE) return 0;
+    if (!read4(IS_SECTOR_LOG_POINTER_OFFSET, &raw)) return 0;
     const uint32_t p = be32_to_host(raw) & 0xFFFF;
-    if (!read4(p + BOOT2_CODE_OFFSET, &raw)) return 0;
+    if (!read4(p + IS_BOOT2_CODE_OFFSET, &raw)) return 0;
     return 1u << (be32_to_host(raw) & 0x1F);
 }

@@ -4,19 +4,9 @@
 #include <cstring>
 
 #include "common/be_words.h"
-#include "common/crc16.h"
 #include "fwburn/layout_messages.h"
 #include "fwburn/settings.h"
 #include "fwburn/verify.h"
-
-void swap_text_groups(uint8_t* bytes, size_t length) {
-    for (size_t i = 0; i + 4 <= length; i += 4) {
-        std::swap(bytes[i], bytes[i + 3]);
-        std::swap(bytes[i + 1], bytes[i + 2]);
-    }
-}
-
-uint16_t pointer_sector_crc(const uint8_t* ps) { return Crc16::of_bytes(ps, PS_CRC_WORDS * 4); }
 
 namespace {
 

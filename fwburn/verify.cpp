@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "common/be_words.h"
-#include "common/crc16.h"
 #include "fwburn/image_layout.h"
 #include "fwburn/layout_messages.h"
 #include "fwburn/settings.h"
@@ -71,7 +70,7 @@ bool check_boot2(ImageSource& src, uint32_t start, uint32_t x, const char* prefi
     if (!read_block(src, x, size, label.c_str(), body, err)) return report_read_failure(err);
     note_end(result, uint64_t(x) + size);
 
-    const uint16_t crc = Crc16::of_bytes(body.data(), size - 4);
+    const uint16_t crc = section_crc(body.data(), size - 4);
     const uint32_t stored = get_be32(body.data() + size - 4);
     if (stored != crc) return report_failure(err, MSG_WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(label, crc);
@@ -90,7 +89,7 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
     const uint32_t length_word = get_be32(section.data() + 4);
     next_offset = get_be32(section.data() + 12);
 
-    const uint64_t length = type == SECT_EMT_SERVICE ? (uint64_t(length_word) + 3) / 4 * 4 : uint64_t(length_word) * 4;
+    const uint64_t length = section_data_bytes(type, length_word);
     const uint32_t last = uint32_t(x + length + 19);
     const uint32_t size = uint32_t(length + 20);
     const char* format = section_label_format(type);
@@ -103,7 +102,7 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
     section.insert(section.end(), rest.begin(), rest.end());
     note_end(result, uint64_t(x) + length + 20);
 
-    const uint16_t crc = Crc16::of_bytes(section.data(), section.size() - 4);
+    const uint16_t crc = section_crc(section.data(), section.size() - 4);
     const uint32_t stored = get_be32(section.data() + section.size() - 4);
     if (stored != crc) return report_failure(err, MSG_WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(label, crc);
@@ -111,8 +110,6 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
         result.fw_config.insert(result.fw_config.end(), section.begin() + SECTION_HEADER_SIZE, section.end() - 4);
     return true;
 }
-
-bool is_boot_stage_type(uint32_t type) { return type == 0 || type > SECT_LAST_KNOWN; }
 
 }  // namespace
 
