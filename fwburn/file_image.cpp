@@ -1,5 +1,9 @@
 #include "fwburn/file_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +23,20 @@ struct FileCloser {
 
 bool FileImage::open(const char* name) {
     close();
-    std::unique_ptr<FILE, FileCloser> file(fopen(name, "rb"));
-    if (!file) return fail(ERR_FILE_OPEN, name, strerror(errno));
+    // Not blocking: opening a FIFO would otherwise wait for a writer for ever.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(ERR_FILE_OPEN, name, strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ERR_FILE_OPEN, name, ERR_NOT_REGULAR_FILE);
+    }
+    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        return fail(ERR_FILE_OPEN, name, strerror(error));
+    }
     long size = -1;
     if (fseek(file.get(), 0, SEEK_END) == 0) size = ftell(file.get());
     if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return fail(ERR_FILE_SIZE, name, strerror(errno));
