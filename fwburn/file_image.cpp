@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/be_words.h"
 #include "fwburn/messages.h"
 #include "hcaimage/hca_layout.h"
 
@@ -70,11 +69,4 @@ bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
 
 bool FileImage::read4(uint32_t address, uint32_t* word) { return read(address, word, 4); }
 
-uint32_t FileImage::get_sector_size() {
-    uint32_t raw;
-    if (!read4(IS_SIGNATURE_OFFSET, &raw) || be32_to_host(raw) != FAILSAFE_SIGNATURE) return 0;
-    if (!read4(IS_SECTOR_LOG_POINTER_OFFSET, &raw)) return 0;
-    const uint32_t p = be32_to_host(raw) & 0xFFFF;
-    if (!read4(p + IS_BOOT2_CODE_OFFSET, &raw)) return 0;
-    return 1u << (be32_to_host(raw) & 0x1F);
-}
+uint32_t FileImage::get_sector_size() { return failsafe_sector_size(data_.data(), data_.size()); }
