@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "fwgen/image/source_section.h"
+#include "fwgen/source/source_section.h"
 
 class SourceLines;
 
