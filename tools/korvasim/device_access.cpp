@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/be_words.h"
+
 #include "devaccess/vtcr.h"
+#include "eeburn/eeprom.h"
+#include "eeburn/eeprom_image.h"
+#include "swimage/switch_layout.h"
 #include "fwburn/flash_device.h"
 #include "fwburn/image_layout.h"
 #include "tools/korvasim/korvasim_messages.h"
@@ -100,5 +105,51 @@ bool AdapterFlash::identity(FirmwareIdentity& out) {
     if (!read_image_record(*flash_, info, *this)) return false;
     for (int i = 0; i < MAX_GUIDS && i < info.guid_count; ++i) out.guids[i] = info.guids[i];
     out.vsd = info.vsd;
+    return true;
+}
+
+namespace {
+
+// The EEPROM where a switch's first image copy begins.
+constexpr uint8_t FIRST_EEPROM = 0x50;
+
+}  // namespace
+
+bool read_switch_identity(const std::string& name, FirmwareIdentity& out, std::string& bsn, LastError& err) {
+    Eeprom eeprom;
+    if (!eeprom.open(name.c_str())) return err.fail_text(eeprom.err_text());
+    EepromImage image;
+    if (!scan(eeprom, FIRST_EEPROM, image, nullptr, false, err) || !getSpecialFields(image, err)) return false;
+    auto guid = [&](uint32_t id) -> uint64_t {
+        const auto f = image.fields.find(id);
+        if (f == image.fields.end() || f->second.bytes.size() < 8) return 0;
+        return (uint64_t(get_be32(f->second.bytes.data())) << 32) | get_be32(f->second.bytes.data() + 4);
+    };
+    out.guids[0] = guid(swimage::FIELD_NODE_GUID);
+    out.guids[1] = out.guids[0];
+    out.guids[2] = out.guids[0] + 1;
+    out.guids[3] = guid(swimage::FIELD_SYSTEM_IMAGE_GUID);
+    const auto serial = image.fields.find(swimage::FIELD_BOARD_SERIAL_NUMBER);
+    if (serial != image.fields.end()) fieldToText(serial->second.bytes, swimage::FIELD_BOARD_SERIAL_NUMBER, bsn, err);
+    return true;
+}
+
+SwitchEeproms::SwitchEeproms() = default;
+SwitchEeproms::~SwitchEeproms() = default;
+
+bool SwitchEeproms::open(const std::string& name) {
+    eeprom_ = std::make_unique<Eeprom>();
+    if (!eeprom_->open(name.c_str())) return fail_text(eeprom_->err_text());
+    return true;
+}
+
+bool SwitchEeproms::read(uint8_t i2c_address, uint32_t offset, uint32_t length, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!eeprom_->read(i2c_address, offset, length, out)) return fail_text(eeprom_->err_text());
+    return true;
+}
+
+bool SwitchEeproms::write(uint8_t i2c_address, uint32_t offset, const std::vector<uint8_t>& data) {
+    if (!eeprom_->write(i2c_address, offset, data)) return fail_text(eeprom_->err_text());
     return true;
 }
