@@ -77,18 +77,21 @@ bool AdapterFlash::write(uint32_t offset, const std::vector<uint8_t>& data) {
         const uint32_t from = std::max(start, offset);
         const uint32_t to = std::min(start + sector, end);
         const uint8_t* wanted = data.data() + (from - offset);
+        // Only the range is read to decide; the whole sector only when it must be erased.
+        const uint32_t lo = from & ~3u, hi = std::min<uint64_t>((uint64_t(to) + 3) & ~3ull, size());
         std::vector<uint8_t> current;
-        if (!read(start, sector, current)) return false;
+        if (!read(lo, hi - lo, current)) return false;
         bool raise_bits = false;
         for (uint32_t a = from; a < to; ++a)
-            if ((current[a - start] & wanted[a - from]) != wanted[a - from]) raise_bits = true;
-        if (raise_bits) {
-            memcpy(current.data() + (from - start), wanted, to - from);
-            if (!flash_->erase_sector(start) || !flash_->write(start, current.data(), sector, true, false))
-                return fail_text(flash_->err_text());
-        } else if (!flash_->write(from, wanted, to - from, true, false)) {
-            return fail_text(flash_->err_text());
+            if ((current[a - lo] & wanted[a - from]) != wanted[a - from]) raise_bits = true;
+        if (!raise_bits) {
+            if (!flash_->write(from, wanted, to - from, true, false)) return fail_text(flash_->err_text());
+            continue;
         }
+        if (!read(start, sector, current)) return false;
+        memcpy(current.data() + (from - start), wanted, to - from);
+        if (!flash_->erase_sector(start) || !flash_->write(start, current.data(), sector, true, false))
+            return fail_text(flash_->err_text());
     }
     return true;
 }
