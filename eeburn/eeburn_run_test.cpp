@@ -234,3 +234,30 @@ TEST_F(EeburnRun, CommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EeburnRun, PowerCutsDuringAFailsafeBurnLeaveAValidCopy) {
+    make_switch("sw", EEPROMS, false, FX3);
+    load("sw", image_of(0x11111111), true);
+    const std::string update = img("update.img", image_of(0x22222222));
+    // A whole burn writes 46 pages: 23 per copy, the PLL word last.
+    for (int cut : {0, 11, 22, 23, 40}) {
+        SCOPED_TRACE("cut after " + std::to_string(cut));
+        vtsim({"fault", "sw", "power-cut-after", std::to_string(cut)});
+        RunResult r = eeburn({"-d", "sw", "-i", update, "-y", "burn"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("-E- Failsafe Burn failed: CR read failed: Input/output error\n"), std::string::npos)
+            << r.out;
+        vtsim({"fault", "sw", "power-on"});
+        r = eeburn({"-d", "sw", "query"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        r = eeburn({"-d", "sw", "-i", update, "-y", "burn"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        r = eeburn({"-d", "sw", "verify"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("Bad"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
