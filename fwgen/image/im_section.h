@@ -55,6 +55,11 @@ public:
     uint32_t size() const { return uint32_t(data.size() / 4); }
     // Data = the words, big-endian.
     void set_words(const std::vector<uint32_t>& words);
+
+    // Fills the section (type 5 expansion ROM, 8 user data, 9 configuration
+    // file) from a file: the blocks of a text image (.img) or the raw bytes
+    // (.bin, and any name for type 9, whose bytes are then compressed).
+    bool CreateExpRom(const std::string& path, uint32_t section_type);
 };
 
 // An executable: load address, length in words, the code, its start address, CRC.
