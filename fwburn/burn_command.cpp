@@ -8,162 +8,21 @@
 #include <vector>
 
 #include "common/be_words.h"
-#include "common/crc16.h"
-#include "fwburn/burn_messages.h"
-#include "fwburn/failsafe_burn.h"
-#include "fwburn/file_image.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/image_layout.h"
+#include "fwburn/burn/burn_messages.h"
+#include "fwburn/burn/failsafe_burn.h"
+#include "fwburn/burn/image_patch.h"
+#include "fwburn/image/file_image.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/image/image_record.h"
 #include "fwburn/settings.h"
-#include "fwburn/verify.h"
+#include "fwburn/image/verify.h"
 
 namespace {
-
-// Where one firmware image of the buffer keeps its GUIDs.
-struct GuidPlace {
-    uint32_t data = 0;  // the first GUID's high word
-    int count = 0;
-};
-
-// The GUID lines of the questions and the report: port 2 only on adapters
-// that have it, the system image GUID only where the image holds one.
-void print_guid_lines(const uint64_t* guids, int ports, int count) {
-    printf(MSG_GUID_NODE, unsigned(guids[GUID_NODE] >> 32), unsigned(guids[GUID_NODE]));
-    printf(MSG_GUID_PORT1, unsigned(guids[GUID_PORT1] >> 32), unsigned(guids[GUID_PORT1]));
-    if (ports > 1) printf(MSG_GUID_PORT2, unsigned(guids[GUID_PORT2] >> 32), unsigned(guids[GUID_PORT2]));
-    if (count == MAX_GUIDS)
-        printf(MSG_GUID_SYS_IMAGE, unsigned(guids[GUID_SYS_IMAGE] >> 32), unsigned(guids[GUID_SYS_IMAGE]));
-}
 
 void print_version(const char* label, const ImageInfo& info) {
     printf("%s", label);
     if (info.fw_version_found) printf(MSG_VERSION_NUMBER, info.fw_version[0], info.fw_version[1], info.fw_version[2]);
     else printf(MSG_VERSION_NA);
-}
-
-class ImagePatch {
-public:
-    explicit ImagePatch(std::vector<uint8_t>& image) : image_(image) {}
-
-    // Writes the GUIDs into every firmware image of the buffer: the given ones
-    // (asking first when interactive) or else the flash's.
-    bool patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports, bool failsafe,
-                     uint32_t sector);
-    // Fills both pointer sectors' VSD and PSID fields, asking before a PSID changes.
-    bool patch_vsd_psid(const BurnOptions& o, const ImageInfo& image, const ImageInfo& flash, uint32_t sector);
-
-private:
-    bool inside(uint64_t at, uint64_t length) const { return at + length <= image_.size(); }
-    uint32_t word(uint32_t at) const { return get_be32(image_.data() + at); }
-    bool signed_ps(uint32_t at) const { return inside(at, PS_SIZE) && word(at + PS_SIGNATURE_OFFSET) == FAILSAFE_SIGNATURE; }
-    bool find_guids(const char* name, uint32_t start, std::vector<GuidPlace>& places);
-    void write_text_field(uint32_t at, size_t length, const std::string& text);
-
-    std::vector<uint8_t>& image_;
-};
-
-bool ImagePatch::find_guids(const char* name, uint32_t start, std::vector<GuidPlace>& places) {
-    if (!inside(start, BOOT2_OFFSET)) {
-        printf(MSG_INSANE_GUID_POINTER, name, start);
-        return false;
-    }
-    const uint64_t data = uint64_t(start) + word(start + GUID_PTR_OFFSET);
-    if (data < SECTION_HEADER_SIZE || !inside(data, 4)) {
-        printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
-        return false;
-    }
-    const int count = int(word(uint32_t(data) - 12) / 2);
-    if (count > MAX_GUIDS) {
-        printf(MSG_INSANE_GUID_NUMBER, name, count);
-        return false;
-    }
-    // The GUIDs and the section's CRC word after them.
-    if (!inside(data, uint64_t(count) * 8 + 4)) {
-        printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
-        return false;
-    }
-    places.push_back({uint32_t(data), count});
-    return true;
-}
-
-bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports,
-                             bool failsafe, uint32_t sector) {
-    std::vector<GuidPlace> places;
-    if (failsafe) {
-        if (sector && signed_ps(sector)) {
-            if (!find_guids(NAME_PRIMARY, word(sector + PS_START_OFFSET), places)) return false;
-        } else {
-            printf(MSG_PS_NOT_VALID, NAME_PRIMARY);
-        }
-        if (!signed_ps(2 * sector)) {
-            printf(MSG_PS_NOT_VALID, NAME_SECONDARY);
-            return false;
-        }
-        if (!find_guids(NAME_SECONDARY, word(2 * sector + PS_START_OFFSET), places)) return false;
-    } else if (!find_guids(NAME_PRIMARY, 0, places)) {
-        return false;
-    }
-    const int count = places.front().count;
-    if (interactive) printf(failsafe ? MSG_FULL_IMAGE : MSG_SHORT_IMAGE_GUIDS);
-
-    const uint64_t* guids = given ? given : current;
-    if (interactive && given) {
-        if (count < MAX_GUIDS) printf(MSG_OLD_IMAGE, count);
-        if (current) {
-            printf(MSG_CURRENT_GUIDS);
-            print_guid_lines(current, ports, count);
-        }
-        printf(MSG_ABOUT_TO_BURN_GUIDS);
-        print_guid_lines(given, ports, count);
-        LastError answer;
-        if (!ask(Q_IS_IT_OK, answer)) return false;
-    }
-
-    for (const GuidPlace& place : places) {
-        for (int i = 0; i < place.count; ++i) {
-            put_be32(image_.data() + place.data + 8 * i, uint32_t(guids[i] >> 32));
-            put_be32(image_.data() + place.data + 8 * i + 4, uint32_t(guids[i]));
-        }
-        const uint32_t header = place.data - SECTION_HEADER_SIZE;
-        const uint32_t crc_at = place.data + 8 * place.count;
-        put_be32(image_.data() + crc_at, Crc16::of_bytes(image_.data() + header, crc_at - header));
-    }
-
-    if (!interactive) {
-        printf(MSG_BURN_WITH_GUIDS);
-        print_guid_lines(guids, ports, count);
-    }
-    return true;
-}
-
-void ImagePatch::write_text_field(uint32_t at, size_t length, const std::string& text) {
-    uint8_t* field = image_.data() + at;
-    memset(field, 0, length);
-    memcpy(field, text.data(), text.size() < length ? text.size() : length);
-    swap_text_groups(field, length);
-}
-
-bool ImagePatch::patch_vsd_psid(const BurnOptions& o, const ImageInfo& image, const ImageInfo& flash,
-                                uint32_t sector) {
-    LastError answer;
-    const std::string psid = o.psid_given ? o.psid : std::string(image.psid);
-    if (o.psid_given) {
-        printf(MSG_REPLACE_IMAGE_PSID, image.psid, o.psid.c_str());
-        if (!ask(Q_IS_IT_OK, answer)) return false;
-    }
-    if (flash.ps_read && strncmp(flash.psid, psid.c_str(), PSID_LEN) != 0) {
-        printf(MSG_REPLACE_FLASH_PSID, flash.psid, psid.c_str());
-        if (!ask(Q_IS_IT_OK, answer)) return false;
-    }
-    const std::string vsd = o.vsd_given ? o.vsd : flash.ps_read ? std::string(flash.vsd) : std::string();
-
-    for (uint32_t ps : {sector, 2 * sector}) {
-        if (!inside(ps, PS_SIZE)) continue;
-        write_text_field(ps + PS_VSD_OFFSET, VSD_LEN, vsd);
-        write_text_field(ps + PS_PSID_OFFSET, PSID_LEN, psid);
-        put_be32(image_.data() + ps + PS_CRC_OFFSET, pointer_sector_crc(image_.data() + ps));
-    }
-    return true;
 }
 
 // burn -nofs and bb: the whole buffer at flash address 0, invariant sector included.
@@ -177,22 +36,22 @@ bool plain_burn(FlashDevice& flash, const std::vector<uint8_t>& image, bool bloc
         printf(MSG_NON_FAILSAFE_FAILED, err.err());
         return false;
     }
-    log_printf("\n");
+    printf("\n");
     return true;
 }
 
 // Everything before the burn itself: the checks, the flash's fields and the
-// patches of the in-memory image. Runs quiet, as the image and flash reads
-// would otherwise show their verify lines.
+// patches of the in-memory image. The image and flash reads run silently, as
+// they would otherwise show their verify lines.
 bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     const BurnOptions& o = ctx.options;
     FileImage& file = *ctx.image;
     FlashDevice& flash = *ctx.flash;
-    QuietScope quiet;
+    OutputSink& silent = OutputSink::silent();
 
     LastError err;
     VerifyResult verified;
-    if (!verify_image(file, verified, err) || !read_image_record(file, image, err)) {
+    if (!verify_image(file, verified, err, VerifyOutput::silent()) || !read_image_record(file, image, err, silent)) {
         // A failing verify line keeps its line end; inside the parentheses it would break the message.
         std::string why = err.err_text();
         if (!why.empty() && why.back() == '\n') why.pop_back();
@@ -209,7 +68,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     // yet, it only leaves its fields unknown.
     ImageInfo current;
     LastError ignored;
-    read_image_record(flash, current, ignored);
+    read_image_record(flash, current, ignored, silent);
 
     if (!o.guids_given && !current.info_read) {
         printf("\n");
@@ -232,12 +91,15 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     print_version(MSG_CURRENT_VERSION, current);
     print_version(MSG_NEW_VERSION, image);
 
-    ImagePatch patch(file.data());
+    ImagePatch patch(file.data(), OutputSink::standard(), question_mode());
     const bool interactive = o.guids_given && isatty(STDIN_FILENO);
     if (!patch.patch_guids(o.guids_given ? o.guids : nullptr, current.info_read ? current.guids : nullptr,
                            interactive, ctx.port_count, image.failsafe, image_sector))
         return false;
-    if (image.failsafe && !o.use_image_ps && !patch.patch_vsd_psid(o, image, current, image_sector)) return false;
+    if (image.failsafe && !o.use_image_ps && 
+        !patch.patch_vsd_psid(o.vsd_given ? &o.vsd : nullptr, o.psid_given ? &o.psid : nullptr, image, current,
+                              image_sector))
+        return false;
     return true;
 }
 
@@ -269,6 +131,7 @@ bool run_burn(CommandContext& ctx) {
     fs.single_image = o.single_image;
     fs.show_progress = !o.silent;
     fs.skip_is = o.skip_is;
+    fs.questions = question_mode();
     LastError err;
     if (failsafe_burn(flash, data, fs, err)) return true;
     if (!flash.err_text().empty()) printf(MSG_FLASH_ACCESS_FAILED, flash.err());
