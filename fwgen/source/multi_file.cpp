@@ -303,6 +303,11 @@ const SourceSection* MultiFile::find(const std::string& name) const {
     return it == sections_.end() ? nullptr : &it->second;
 }
 
+SourceSection* MultiFile::find(const std::string& name) {
+    const auto it = sections_.find(name);
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> MultiFile::binary_names() const {
     std::vector<std::string> names;
     for (const auto& [name, s] : sections_)
