@@ -47,7 +47,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     const BurnOptions& o = ctx.options;
     FileImage& file = *ctx.image;
     FlashDevice& flash = *ctx.flash;
-    OutputSink& silent = OutputSink::silent();
+    MessageSink& silent = MessageSink::silent();
 
     LastError err;
     VerifyResult verified;
@@ -91,7 +91,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     print_version(MSG_CURRENT_VERSION, current);
     print_version(MSG_NEW_VERSION, image);
 
-    ImagePatch patch(file.data(), OutputSink::standard(), question_mode());
+    ImagePatch patch(file.data(), MessageSink::standard(), question_mode());
     const bool interactive = o.guids_given && isatty(STDIN_FILENO);
     if (!patch.patch_guids(o.guids_given ? o.guids : nullptr, current.info_read ? current.guids : nullptr,
                            interactive, ctx.port_count, image.failsafe, image_sector))

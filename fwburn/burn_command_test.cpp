@@ -73,7 +73,7 @@ protected:
         MemorySource src(dump(), adapter_.sector);
         ImageInfo info;
         LastError err;
-        EXPECT_TRUE(read_image_record(src, info, err, OutputSink::silent())) << err.err();
+        EXPECT_TRUE(read_image_record(src, info, err, MessageSink::silent())) << err.err();
         return info;
     }
     // Which pointer sectors carry the signature: bit 0 primary, bit 1 secondary.

@@ -63,7 +63,7 @@ private:
     std::vector<uint8_t>& image_;
     const FailsafeOptions& options_;
     LastError& err_;
-    OutputSink& out_;
+    MessageSink& out_;
     const uint32_t s_;
     uint32_t signature_ = FAILSAFE_SIGNATURE;
     FlashPs ps_[2];

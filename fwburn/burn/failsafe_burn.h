@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "common/question.h"
 #include "fwburn/flash/flash_device.h"
 
@@ -16,7 +16,7 @@ struct FailsafeOptions {
     bool show_progress = true;
     bool skip_is = false;  // a differing invariant sector may be skipped after a question
     QuestionMode questions;  // how the questions are answered
-    OutputSink* out = &OutputSink::standard();
+    MessageSink* out = &MessageSink::standard();
 };
 
 // Burns the checked and patched image. The image's pointer-sector signatures are

@@ -82,7 +82,7 @@ protected:
 
     // One run of the burner's failsafe burn, as a process would do it.
     bool burn(std::vector<uint8_t> image, bool single, std::string& error, bool shown = false) {
-        OutputSink& out = shown ? OutputSink::standard() : OutputSink::silent();
+        MessageSink& out = shown ? MessageSink::standard() : MessageSink::silent();
         std::unique_ptr<FlashDevice> flash = detect_flash("hca", out);
         FlashOptions flash_options;
         flash_options.out = &out;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/be_words.h"
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "common/question.h"
 #include "fwburn/image/image_record.h"
 #include "hcaimage/hca_layout.h"
@@ -16,7 +16,7 @@
 class ImagePatch {
 public:
     // Prints through out; questions follow the yes mode.
-    ImagePatch(std::vector<uint8_t>& image, OutputSink& out, const QuestionMode& questions)
+    ImagePatch(std::vector<uint8_t>& image, MessageSink& out, const QuestionMode& questions)
         : image_(image), out_(out), questions_(questions) {}
 
     // Writes the GUIDs into every firmware image of the buffer: the given ones
@@ -47,6 +47,6 @@ private:
     }
 
     std::vector<uint8_t>& image_;
-    OutputSink& out_;
+    MessageSink& out_;
     QuestionMode questions_;
 };

@@ -56,7 +56,7 @@ CfiFlash::CfiFlash() {
 }
 
 bool CfiFlash::open(const char* device, bool force_lock, bool skip_init, const FlashOptions& options) {
-    scratchpad_.configure(options.scratchpad, options.out ? *options.out : OutputSink::silent());
+    scratchpad_.configure(options.scratchpad, options.out ? *options.out : MessageSink::silent());
     return FlashDevice::open(device, force_lock, skip_init, options);
 }
 

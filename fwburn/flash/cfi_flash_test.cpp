@@ -233,7 +233,7 @@ TEST_F(CfiFlashOnSim, ScratchpadThatNeverFinishes) {
     vtsim({"create", "d", "--dev-id", "23108", "--flash", "amd-1m"});
     FlashOptions options;
     options.scratchpad = "0xf0c00";
-    options.out = &OutputSink::silent();
+    options.out = &MessageSink::silent();
     CfiFlash flash;
     ASSERT_TRUE(flash.open("d", false, false, options)) << flash.err();
     vtsim({"fault", "d", "gateway-stuck", "on"});

@@ -15,7 +15,7 @@ const char* const FLASH_TYPE_NAMES[] = {"LPC", "SPI", "XBUS", "EEPROM"};
 
 constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
 
-std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, OutputSink& out) {
+std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     unsigned int value;
     if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
     const uint32_t dev_id = value & 0xFFFF;
@@ -49,7 +49,7 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, OutputSink& out) {
 
 }  // namespace
 
-std::unique_ptr<FlashDevice> detect_flash(const char* device, OutputSink& out) {
+std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out) {
     ScopedDevice handle;
     if (!handle.open(device)) {
         out.print(MSG_DETECT_CANT_OPEN, device, vtcr_strerror(errno));

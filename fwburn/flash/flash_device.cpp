@@ -46,7 +46,7 @@ bool FlashDevice::cr_write(uint32_t address, uint32_t value) {
 bool FlashDevice::open(const char* device, bool force_lock, bool skip_init, const FlashOptions& options) {
     close();
     options_ = options;
-    if (!options_.out) options_.out = &OutputSink::silent();
+    if (!options_.out) options_.out = &MessageSink::silent();
     if (!device_.open(device)) return fail(ERR_DEVICE_OPEN, device, vtcr_strerror(errno));
     if (!lock()) {
         if (!force_lock) {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "devaccess/device_handle.h"
 #include "fwburn/flash/image_source.h"
 
@@ -59,7 +59,7 @@ struct FlashOptions {
     // Parallel flash: the firmware scratchpad's address as the user gave it; null = none.
     const char* scratchpad = nullptr;
     // Messages and progress; the front end's output unless it asks for another.
-    OutputSink* out = &OutputSink::standard();
+    MessageSink* out = &MessageSink::standard();
 };
 
 // A boot-block flash (8 x 8 KB then 63 x 64 KB) is handled as 64 KB sectors throughout.
@@ -102,7 +102,7 @@ public:
 
     const FlashGeometry& geometry() const { return geometry_; }
     const FlashOptions& options() const { return options_; }
-    OutputSink& output() const { return *options_.out; }
+    MessageSink& output() const { return *options_.out; }
     DeviceHandle* handle() const { return device_.get(); }
     bool is_open() const { return device_.is_open(); }
     int port_count() const { return port_count_; }
@@ -131,7 +131,7 @@ protected:
 // Creates the flash object for a device by reading its device id (and flash type
 // field); prints the detection's own messages and returns null when unsupported.
 // Also yields the adapter's port count through the object.
-std::unique_ptr<FlashDevice> detect_flash(const char* device, OutputSink& out = OutputSink::standard());
+std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out = MessageSink::standard());
 
 // Writes data at a flash address in pieces of at most 4096 bytes with erase and
 // verify, showing a percentage unless progress is off. On failure err holds

@@ -203,7 +203,7 @@ TEST_F(FlashDeviceTest, ReadShowsProgressAndChecksAlignment) {
     {
         MemoryFlash silent;
         FlashOptions options;
-        options.out = &OutputSink::silent();
+        options.out = &MessageSink::silent();
         flash.close();
         ASSERT_TRUE(silent.open("hca", false, false, options)) << silent.err();
         testing::internal::CaptureStdout();

@@ -2,7 +2,7 @@
 
 #include "fwburn/flash/flash_messages.h"
 
-ProgressDisplay::ProgressDisplay(OutputSink& out, bool shown, uint64_t total) : out_(out), shown_(shown), total_(total) {
+ProgressDisplay::ProgressDisplay(MessageSink& out, bool shown, uint64_t total) : out_(out), shown_(shown), total_(total) {
     if (!shown_) return;
     out_.print(PROGRESS_START);
     out_.flush();

@@ -5,19 +5,19 @@
 
 #include <cstdint>
 
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 
 class ProgressDisplay {
 public:
     // Prints "000%" when shown.
-    ProgressDisplay(OutputSink& out, bool shown, uint64_t total);
+    ProgressDisplay(MessageSink& out, bool shown, uint64_t total);
     // Reports that done bytes of the total are finished.
     void update(uint64_t done);
     // Prints "100%".
     void finish();
 
 private:
-    OutputSink& out_;
+    MessageSink& out_;
     bool shown_;
     uint64_t total_;
     unsigned last_ = 0;

@@ -12,7 +12,7 @@ constexpr int SCRATCHPAD_POLLS = 5000;
 
 }  // namespace
 
-void Scratchpad::configure(const char* address_text, OutputSink& out) {
+void Scratchpad::configure(const char* address_text, MessageSink& out) {
     enabled_ = false;
     address_ = 0;
     if (!address_text) return;

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "fwburn/flash/flash_device.h"
 
 class Scratchpad {
 public:
     // Takes the address as the user gave it (null = no scratchpad) and says
     // whether it is used.
-    void configure(const char* address_text, OutputSink& out);
+    void configure(const char* address_text, MessageSink& out);
     bool enabled() const { return enabled_; }
     // Programs one word (four bytes in address order) and waits for it to finish.
     bool write(FlashDevice& flash, uint32_t address, const uint8_t* bytes);

@@ -52,7 +52,7 @@ bool read_pointer_sectors(ImageSource& src, ImageInfo& info, LastError& err) {
     return true;
 }
 
-bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, OutputSink& out) {
+bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, MessageSink& out) {
     const uint32_t a = info.image_start;
     uint32_t fw_id;
     if (!read_word(src, a + FW_ID_OFFSET, LABEL_FW_ID, fw_id, err)) return false;
@@ -92,7 +92,7 @@ bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, OutputSi
     return true;
 }
 
-bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, OutputSink& out) {
+bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, MessageSink& out) {
     if (!read_image_kind(src, info, err)) return false;
     if (info.failsafe && !read_pointer_sectors(src, info, err)) return false;
     return read_image_info(src, info, err, out);

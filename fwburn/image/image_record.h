@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "fwburn/flash/image_source.h"
 #include "fwburn/image/source_reads.h"
 #include "hcaimage/hca_layout.h"
@@ -41,9 +41,9 @@ bool read_image_kind(ImageSource& src, ImageInfo& info, LastError& err);
 bool read_pointer_sectors(ImageSource& src, ImageInfo& info, LastError& err);
 // Image information: FW ID, GUIDs and the Image Info section of the firmware
 // image at info.image_start. An insane GUID count is also printed on out.
-bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, OutputSink& out = OutputSink::standard());
+bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, MessageSink& out = MessageSink::standard());
 // The three readers in order, as query and the burn run them.
-bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, OutputSink& out = OutputSink::standard());
+bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, MessageSink& out = MessageSink::standard());
 
 // Parses Image Info section data into info; the pointer sectors' PSID, when read,
 // takes precedence over the entry's.

@@ -2,7 +2,7 @@
 
 #include "fwburn/image/image_messages.h"
 
-void print_query(const ImageInfo& info, int port_count, OutputSink& out) {
+void print_query(const ImageInfo& info, int port_count, MessageSink& out) {
     out.print(MSG_IMAGE_TYPE, info.failsafe ? IMAGE_TYPE_FAILSAFE : IMAGE_TYPE_SHORT);
     if (info.fw_version_found)
         out.print(MSG_FW_VERSION, info.fw_version[0], info.fw_version[1], info.fw_version[2]);

@@ -5,4 +5,4 @@
 #include "fwburn/image/image_record.h"
 
 // Prints the record in query's layout; port 2 is left out on single-port adapters.
-void print_query(const ImageInfo& info, int port_count, OutputSink& out = OutputSink::standard());
+void print_query(const ImageInfo& info, int port_count, MessageSink& out = MessageSink::standard());

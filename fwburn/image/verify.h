@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "common/output_sink.h"
+#include "common/message_sink.h"
 #include "fwburn/flash/image_source.h"
 
 // Where the walk prints its lines, and whether each OK line shows its CRC.
 struct VerifyOutput {
-    OutputSink* out = &OutputSink::standard();
+    MessageSink* out = &MessageSink::standard();
     bool print_crc = false;
-    static VerifyOutput silent() { return VerifyOutput{&OutputSink::silent(), false}; }
+    static VerifyOutput silent() { return VerifyOutput{&MessageSink::silent(), false}; }
 };
 
 // What the walk leaves for other commands.

@@ -10,13 +10,13 @@
 
 #include "common/last_error.h"
 
-class OutputSink {
+class MessageSink {
 public:
     // Prints to the stream; null prints nothing.
-    explicit OutputSink(FILE* to) : to_(to) {}
+    explicit MessageSink(FILE* to) : to_(to) {}
 
-    static OutputSink& standard();
-    static OutputSink& silent();
+    static MessageSink& standard();
+    static MessageSink& silent();
 
     void print(const char* fmt, ...) FWSUITE_PRINTF(2, 3);
     // A text that came from elsewhere, printed as it is.
