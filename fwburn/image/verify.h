@@ -17,6 +17,13 @@ struct VerifyOutput {
     static VerifyOutput silent() { return VerifyOutput{&MessageSink::silent(), false}; }
 };
 
+// A general section the walk checked.
+struct WalkedSection {
+    uint32_t at = 0;  // its header
+    uint32_t type = 0;
+    uint32_t length_word = 0;
+};
+
 // What the walk leaves for other commands.
 struct VerifyResult {
     bool failsafe = false;
@@ -24,6 +31,8 @@ struct VerifyResult {
     uint32_t image_end = 0;
     // Data of the FW Configuration sections, in walk order.
     std::vector<uint8_t> fw_config;
+    // The general sections whose CRC held, in walk order.
+    std::vector<WalkedSection> sections;
 };
 
 // Walks the whole source. Fails when no image can boot from it: a bad invariant
