@@ -24,8 +24,14 @@ public:
     bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
         AdapterOutput out;
         out.failsafe = image_.failsafe();
-        for (const auto& s : image_.invariant()) out.invariant.push_back({s->name, s->offset, s->bytes()});
-        for (const auto& s : image_.sections()) out.copy.push_back({s->name, s->offset, s->bytes()});
+        for (const auto* list : {&image_.invariant(), &image_.sections()}) {
+            for (const auto& s : *list) {
+                const ImSection* section = s.get();
+                (list == &image_.sections() ? out.copy : out.invariant)
+                    .push_back({section->name, section->offset,
+                                [section](std::vector<uint8_t>& bytes) { section->serialize(bytes); }});
+            }
+        }
         out.primary_base = image_.primary_base;
         out.secondary_base = image_.secondary_base;
         // The failsafe area holds the invariant sector, failsafe.exe and the two pointer sectors.
