@@ -2,6 +2,7 @@
 // few paths, the console.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class DebugOutput {
@@ -21,4 +22,15 @@ public:
 
     std::string debug_text;
     std::string console_text;
+};
+
+// Debugger output to standard error and console text to standard output, where
+// no debugger channel exists.
+class StdioDebugOutput : public DebugOutput {
+public:
+    void debug(const std::string& text) override { std::fputs(text.c_str(), stderr); }
+    void console(const std::string& text) override {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+    }
 };
