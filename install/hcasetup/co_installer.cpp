@@ -52,7 +52,7 @@ uint32_t find_fabric_root(DeviceInstaller& di, DebugOutput& out) {
 uint32_t package_folder(DeviceInstaller& di, DebugOutput& out, DevList list, DevElem elem, std::u16string& folder) {
     bool has_queue = false;
     if (!di.has_file_queue(list, elem, has_queue)) return di.last_error();
-    if (!has_queue) return ERROR_NO_FILE_QUEUE;
+    if (!has_queue) return NO_FILE_QUEUE_ERROR;
     uint32_t result = 0;
     const bool scanned = di.scan_file_queue(
         list, elem,
@@ -154,7 +154,7 @@ uint32_t create_fabric_root(DeviceInstaller& di, DebugOutput& out, const std::u1
 uint32_t ib_co_installer(DeviceInstaller& di, DebugOutput& out, uint32_t install_function, DevList list,
                          DevElem elem) {
     out.debug(format_text(MSG_CALLED, static_cast<int>(install_function)));
-    if (install_function != DIF_INSTALLDEVICE) return 0;
+    if (install_function != INSTALL_DEVICE_FUNCTION) return 0;
 
     const uint32_t found = find_fabric_root(di, out);
     if (found == ERROR_ALREADY_EXISTS_CODE) return 0;

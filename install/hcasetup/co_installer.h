@@ -18,13 +18,13 @@ constexpr const char16_t* BUS_INF_PATTERN = u"\\ib_bus.inf_*";
 constexpr const char16_t* SYSTEM_DEVICE_NAME = u"SYSTEM";
 
 // Install function codes and the Win32 codes the co-installer returns itself.
-constexpr uint32_t DIF_INSTALLDEVICE = 2;
+constexpr uint32_t INSTALL_DEVICE_FUNCTION = 2;
 constexpr uint32_t ERROR_FILE_NOT_FOUND_CODE = 2;
 constexpr uint32_t ERROR_NO_MORE_ITEMS_CODE = 259;
 constexpr uint32_t ERROR_INSUFFICIENT_BUFFER_CODE = 122;
 constexpr uint32_t ERROR_ALREADY_EXISTS_CODE = 183;
 constexpr uint32_t ERROR_NOT_FOUND_CODE = 1168;
-constexpr uint32_t ERROR_NO_FILE_QUEUE = 0xE000022B;
+constexpr uint32_t NO_FILE_QUEUE_ERROR = 0xE000022B;
 constexpr uint32_t ERROR_DUPLICATE_FOUND_CODE = 0xE0000206;
 
 // Paths are cut to this many wide characters, the terminating NUL included.

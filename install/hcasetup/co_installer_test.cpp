@@ -23,7 +23,7 @@ protected:
         di.driver_folders[BUS_FOLDER] = {u"Vantrel InfiniBand Bus", FABRIC_DESCRIPTION};
     }
 
-    uint32_t install(uint32_t function = DIF_INSTALLDEVICE) {
+    uint32_t install(uint32_t function = INSTALL_DEVICE_FUNCTION) {
         out = MemoryDebugOutput{};
         return ib_co_installer(di, out, function, 1000, 1);
     }
@@ -182,7 +182,7 @@ TEST_F(CoInstallerTest, EachFailureIsReturnedWithItsMessage) {
 
 TEST_F(CoInstallerTest, AMissingFileQueueOrAFailedScanStopsBeforeCreating) {
     di.has_queue = false;
-    EXPECT_EQ(install(), ERROR_NO_FILE_QUEUE);
+    EXPECT_EQ(install(), NO_FILE_QUEUE_ERROR);
     di.has_queue = true;
     di.scan_result = 1223;
     EXPECT_EQ(install(), 1223u);
