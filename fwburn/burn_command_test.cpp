@@ -9,6 +9,7 @@
 #include "fwburn/memory_source_test.h"
 #include "fwburn/settings.h"
 #include "tests/support/hca_image.h"
+#include "tests/support/hostile_images.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -444,6 +445,52 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
     EXPECT_EQ(invalid.out, "*** ERROR *** " + file("bad.bin") +
                                ": Not a valid image file (                /0x000300f4-0x00030117 (0x000024)/ (DDR) "
                                "/0x000300f4/ - wrong CRC (exp:0xc639, act:0x0))\n");
+}
+
+// Images that verify as files, or nearly, but would leave a board that does
+// not boot or has lost its GUIDs: the burn refuses each before writing.
+TEST_F(BurnTest, HostileImagesAreRefusedBeforeAnyWrite) {
+    create(AMD);
+    load(build_hca_image(recipe(1)));
+    const std::vector<uint8_t> before = dump();
+    const HcaImage good = build_hca_image(recipe(2));
+    const HcaPlacedImage& primary = good.images[0];
+    const uint32_t config_data = primary.find(2).data_at();
+    const uint32_t secondary_config = good.images[1].find(2).data_at();
+    const struct {
+        Hostile kind;
+        std::string out;
+    } cases[] = {
+        {Hostile::PRIMARY_PS_BAD_CRC, ": Not a valid image file (Primary   Pointer Sector /0x00010000/ - wrong CRC"},
+        {Hostile::PRIMARY_PS_SHORT, format_text(": Not a valid image file (Primary pointer sector gives an image of "
+                                                "0x%x bytes at 0x30000, but its sections end at 0x%x)\n",
+                                                primary.size - 0x100, primary.end())},
+        {Hostile::PRIMARY_PS_PAST_FILE,
+         format_text(": Not a valid image file (Primary pointer sector gives an image of 0x%x bytes at 0x30000, past "
+                     "the end of the file (0x%x bytes))\n",
+                     unsigned(good.bytes.size()), unsigned(good.bytes.size()))},
+        {Hostile::GUID_PTR_OTHER_SECTION,
+         format_text("Primary image - GUID pointer (%08x) does not point to a GUID section of the image\n", config_data)},
+        {Hostile::GUID_PTR_AT_ITSELF,
+         format_text("Primary image - GUID pointer (%08x) does not point to a GUID section of the image\n",
+                     primary.start + 0x24)},
+        {Hostile::GUID_SECTION_ODD,
+         "Primary image - GUID section of 7 words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"},
+        {Hostile::GUID_SECTION_EMPTY,
+         "Primary image - GUID section of 0 words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"},
+        {Hostile::SECONDARY_GUID_PTR_OTHER,
+         format_text("Secondary image - GUID pointer (%08x) does not point to a GUID section of the image\n",
+                     secondary_config)},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"-s", "-dual_image", "-nofs"}) {
+            SCOPED_TRACE(std::to_string(int(c.kind)) + " " + mode);
+            const RunResult r = burn({mode, "-y", "-i", save(hostile_hca_image(c.kind, recipe(2))), "burn"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(has(r.out, c.out)) << r.out;
+            EXPECT_TRUE(dump() == before) << "the flash was written";
+        }
+    }
 }
 
 // The example images of the demo must stay burnable.

@@ -105,3 +105,22 @@ protected:
 
     std::unique_ptr<TImage> image_;
 };
+
+// The bytes of the image built from the source, as a binary image file holds
+// them; empty (and a test failure) when the image creator refuses.
+inline std::vector<uint8_t> adapter_image_bytes(const AdapterSource& src, TImageOptions options,
+                                                const std::string& work_dir) {
+    const std::string path = work_dir + "/fw.fw";
+    write_text(path, "<!-- VT" + std::to_string(src.device) + " Firmware image\n<section name=\"FWParameters\">\n" +
+                         "<FWParameters>\n" + src.definitions() + "</FWParameters>\n</section>\n" + src.sections());
+    MultiFile source(int32_t(src.device));
+    ParamDb db;
+    options.device_id = src.device;
+    TImage image(options);
+    if (!source.read(path) || !db.read_definitions(source, nullptr) || !image.init(db) ||
+        !image.apply_parameters(db, source) || !image.build(db, source)) {
+        ADD_FAILURE() << source.err() << db.err() << image.err();
+        return {};
+    }
+    return image.flash_image();
+}
