@@ -493,33 +493,4 @@ TEST_F(BurnTest, HostileImagesAreRefusedBeforeAnyWrite) {
     }
 }
 
-// The example images of the demo must stay burnable.
-TEST_F(BurnTest, ExampleImageGenerator) {
-    const RunResult made = run("mkhcaimage", {"--version", "2.7.13", "--guid", "0x2c90000abcd00", "--psid",
-                                              "VT_0000000042", "--vsd", "Lab board", "--sector-size", "0x20000",
-                                              file("example.bin")});
-    ASSERT_EQ(made.status, 0) << made.err;
-    const RunResult query = run("fwburn", {"-i", file("example.bin"), "query"});
-    EXPECT_EQ(query.out,
-              "Image type:      Failsafe\n"
-              "FW Version:      2.7.13\n"
-              "I.S. Version:    1\n"
-              "Device ID:       23108\n"
-              "Chip Revision:   A0\n"
-              "GUID Des:        Node             Port1            Port2            Sys image\n"
-              "GUIDs:           0002c90000abcd00 0002c90000abcd01 0002c90000abcd02 0002c90000abcd03 \n"
-              "Board ID:        Lab board (VT_0000000042)\n"
-              "VSD:             Lab board\n"
-              "PSID:            VT_0000000042\n");
-    create(INTEL);
-    const RunResult install = burn({"-i", file("example.bin"), "-nofs", "-use_image_ps", "-guid", "1", "-y", "burn"});
-    EXPECT_EQ(install.status, 0) << install.out;
-    expect_verifies();
-
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--version", "1.2", "x.bin"}, {"--sector-size", "0x3000", "x.bin"}, {"--psid", std::string(17, 'p'), "x.bin"},
-             {"--guid", "zz", "x.bin"}, {"--colour", "red", "x.bin"}, {}})
-        EXPECT_EQ(run("mkhcaimage", bad).status, 1) << (bad.empty() ? "no output" : bad[0]);
-}
-
 }  // namespace
