@@ -4,7 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          zlib1g-dev libexpat1-dev libperl-dev perl)
+          zlib1g-dev libexpat1-dev libperl-dev perl
+          clang libclang-rt-14-dev)  # the fuzz targets (scripts/fuzz.sh)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
