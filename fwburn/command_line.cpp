@@ -325,7 +325,8 @@ bool CheckMaxCmdArguments(int id, int count) {
 }
 
 bool parse_guid(const char* text, uint64_t& guid) {
-    switch (parse_hex_u64(text, guid)) {
+    // An empty text would read as GUID 0: a board burnt with it loses its identity.
+    switch (*text ? parse_hex_u64(text, guid) : NumStatus::INVALID) {
     case NumStatus::OK: return true;
     case NumStatus::INVALID: printf(MSG_INVALID_GUID, text, ""); return false;
     case NumStatus::OUT_OF_RANGE: printf(MSG_INVALID_GUID, text, strerror(ERANGE)); return false;

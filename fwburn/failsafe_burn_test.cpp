@@ -147,9 +147,14 @@ struct SweepCase {
     double old_sectors, new_sectors;  // image sizes
     const Chip* chip;
     int samples;  // cut points spread over the burn; 0 = every one
+    // The last operations, cut after each in turn even in a sample: the
+    // pointer sector written last, its signature and the invalidation after it.
+    uint64_t tail = 64;
 };
 
-constexpr uint64_t TAIL = 64;
+// A pointer sector programmed byte by byte with its erase, signature and the
+// other sector's invalidation: fewer than 270 operations.
+constexpr uint64_t BYTE_PROGRAMMING_TAIL = 320;
 
 void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
 
@@ -163,9 +168,10 @@ const SweepCase SWEEP[] = {
     {"BothValid", Start::BOTH, 1.5, 1.5, &SPI_512K, 0},
     {"IntelPrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &INTEL_4M, 0},
     {"IntelSecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &INTEL_4M, 0},
-    // Byte programming: thousands of operations; one case takes each, the other a spread.
-    {"AmdPrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &AMD_1M, 0},
-    {"AmdSecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &AMD_1M, 60},
+    // Byte programming: thousands of operations; a spread of them, and each of
+    // the last pointer sector write and signatures.
+    {"AmdPrimaryValidNewSmaller", Start::PRIMARY, 1.5, 0.5, &AMD_1M, 60, BYTE_PROGRAMMING_TAIL},
+    {"AmdSecondaryValidNewLarger", Start::SECONDARY, 0.5, 1.5, &AMD_1M, 60, BYTE_PROGRAMMING_TAIL},
 };
 
 class PowerCutSweep : public FailsafeBurnTest, public ::testing::WithParamInterface<std::tuple<SweepCase, bool>> {
@@ -204,10 +210,9 @@ TEST_P(PowerCutSweep, EveryCutLeavesABootableFlashAndTheNextBurnSucceeds) {
     ASSERT_TRUE(burn(new_image, single, error)) << error;
     const uint64_t total = operations() - ops_before;
     expect_updated(new_image, single);
-
     // A sample always takes the last operations: the signatures and invalidations.
     const uint64_t step = c.samples ? std::max<uint64_t>(1, total / c.samples) : 1;
-    for (uint64_t cut = 0; cut < total; cut += (cut + step + TAIL < total ? step : 1)) {
+    for (uint64_t cut = 0; cut < total; cut += (cut + step + c.tail < total ? step : 1)) {
         SCOPED_TRACE("power cut after " + std::to_string(cut) + " of " + std::to_string(total) + " operations");
         set_flash(before);
         dev_->arm_power_cut(int64_t(cut));

@@ -1,11 +1,14 @@
 #include "fwburn/file_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "common/be_words.h"
 #include "fwburn/messages.h"
 #include "hcaimage/hca_layout.h"
 
@@ -19,8 +22,20 @@ struct FileCloser {
 
 bool FileImage::open(const char* name) {
     close();
-    std::unique_ptr<FILE, FileCloser> file(fopen(name, "rb"));
-    if (!file) return fail(ERR_FILE_OPEN, name, strerror(errno));
+    // Not blocking: opening a FIFO would otherwise wait for a writer for ever.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(ERR_FILE_OPEN, name, strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ERR_FILE_OPEN, name, ERR_NOT_REGULAR_FILE);
+    }
+    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        return fail(ERR_FILE_OPEN, name, strerror(error));
+    }
     long size = -1;
     if (fseek(file.get(), 0, SEEK_END) == 0) size = ftell(file.get());
     if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return fail(ERR_FILE_SIZE, name, strerror(errno));
@@ -54,11 +69,4 @@ bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
 
 bool FileImage::read4(uint32_t address, uint32_t* word) { return read(address, word, 4); }
 
-uint32_t FileImage::get_sector_size() {
-    uint32_t raw;
-    if (!read4(IS_SIGNATURE_OFFSET, &raw) || be32_to_host(raw) != FAILSAFE_SIGNATURE) return 0;
-    if (!read4(IS_SECTOR_LOG_POINTER_OFFSET, &raw)) return 0;
-    const uint32_t p = be32_to_host(raw) & 0xFFFF;
-    if (!read4(p + IS_BOOT2_CODE_OFFSET, &raw)) return 0;
-    return 1u << (be32_to_host(raw) & 0x1F);
-}
+uint32_t FileImage::get_sector_size() { return failsafe_sector_size(data_.data(), data_.size()); }

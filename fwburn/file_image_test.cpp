@@ -1,6 +1,7 @@
 #include "fwburn/file_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/be_words.h"
 #include "tests/support/sim_dir.h"
@@ -22,6 +23,13 @@ TEST(FileImage, OpenRejectsWhatIsNotAWordImage) {
                                     " is in the right format (binary image)");
     EXPECT_FALSE(image.open(dir.file("missing.bin").c_str()));
     EXPECT_EQ(image.err_text(), "Can't open file \"" + dir.file("missing.bin") + "\" - No such file or directory\n");
+
+    // Neither blocks nor reads as an empty image.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (const std::string& name : {dir.file("fifo"), dir.path()}) {
+        EXPECT_FALSE(image.open(name.c_str()));
+        EXPECT_EQ(image.err_text(), "Can't open file \"" + name + "\" - Not a regular file\n");
+    }
 
     write_file(dir.file("empty.bin"), {});
     ASSERT_TRUE(image.open(dir.file("empty.bin").c_str())) << image.err();

@@ -25,7 +25,8 @@ bool number_param(const CommandContext& ctx, size_t index, const char* name, Par
         return false;
     }
     const char* text = ctx.params[index].c_str();
-    if (parse_u32(text, out)) return true;
+    // An empty parameter is a slip (an unset shell variable), not address 0.
+    if (*text && parse_u32(text, out)) return true;
     switch (kind) {
     case ParamKind::ADDRESS: printf(MSG_INVALID_ADDRESS, text); break;
     case ParamKind::LENGTH: printf(MSG_INVALID_LENGTH, text); break;

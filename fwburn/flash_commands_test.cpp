@@ -208,6 +208,11 @@ TEST_F(FlashSim, ParametersAndTheirMessages) {
         {{"wbne", "0x10000"}, "Missed <SIZE> parameter after \"wbne\" command\n"},
         {{"erase"}, "Missed <ADDR> parameter after \"erase\" command\n"},
         {{"erase", "-"}, "Invalid address \"-\"\n"},
+        // An empty parameter (an unset shell variable) is no address 0.
+        {{"erase", ""}, "Invalid address \"\"\n"},
+        {{"ww", "", "0"}, "Invalid address \"\"\n"},
+        {{"ww", "0", ""}, "Invalid data \"\"\n"},
+        {{"rb", "0", ""}, "Invalid length \"\"\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"-d", "d"};

@@ -7,6 +7,7 @@
 #include "fwburn/layout_messages.h"
 #include "fwburn/settings.h"
 #include "fwburn/verify.h"
+#include "hcaimage/image_info.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err) {
     guid_ptr += a;
     if (guid_ptr >= src.get_size()) return err.fail(ERR_INSANE_GUID_PTR, guid_ptr);
     uint32_t guid_words;
-    if (!read_word(src, guid_ptr - 12, LABEL_GUID_COUNT, guid_words, err)) return false;
+    if (!read_word(src, guid_ptr - SECTION_LENGTH_BEFORE_DATA, LABEL_GUID_COUNT, guid_words, err)) return false;
     if (guid_words > MAX_GUID_WORDS) {
         log_printf(MSG_INSANE_GUID_COUNT, int(guid_words));
         const std::string text = format_text(MSG_INSANE_GUID_COUNT, int(guid_words));
@@ -98,18 +99,17 @@ bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err) {
     std::vector<uint8_t> guids;
     if (!read_block(src, guid_ptr, uint64_t(count) * 8, LABEL_GUIDS, guids, err)) return false;
     for (int i = 0; i < MAX_GUIDS; ++i)
-        info.guids[i] = i < count ? uint64_t(get_be32(&guids[8 * i])) << 32 | get_be32(&guids[8 * i + 4]) : 0;
+        info.guids[i] = i < count ? decode_guid(&guids[8 * i]) : 0;
     info.guid_count = count;
 
     uint32_t info_ptr;
     if (!read_word(src, a + INFO_PTR_OFFSET, LABEL_INFO_PTR, info_ptr, err)) return false;
-    if (uint8_t(info_ptr + (info_ptr >> 8) + (info_ptr >> 16) + (info_ptr >> 24)) != 0)
-        return err.fail(ERR_INFO_PTR_CHECKSUM, info_ptr);
-    if ((info_ptr & 0xFFFFFF) != 0) {
-        const uint32_t data = a + (info_ptr & 0xFFFFFF);
+    if (!info_pointer_checks(info_ptr)) return err.fail(ERR_INFO_PTR_CHECKSUM, info_ptr);
+    if ((info_ptr & INFO_PTR_OFFSET_MASK) != 0) {
+        const uint32_t data = a + (info_ptr & INFO_PTR_OFFSET_MASK);
         if (data >= src.get_size()) return err.fail(ERR_INFO_PTR_TOO_LARGE, data);
         uint32_t info_words;
-        if (!read_word(src, data - 12, LABEL_INFO_SIZE, info_words, err)) return false;
+        if (!read_word(src, data - SECTION_LENGTH_BEFORE_DATA, LABEL_INFO_SIZE, info_words, err)) return false;
         std::vector<uint8_t> entries;
         if (!read_block(src, data, uint64_t(info_words) * 4, LABEL_INFO, entries, err)) return false;
         if (!parse_image_info(entries.data(), uint32_t(entries.size()), info, err)) return false;
@@ -125,41 +125,17 @@ bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err) {
 }
 
 bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfo& info, LastError& err) {
-    uint64_t used = 0;
-    bool end_tag = false;
-    while (used + 4 <= length) {
-        const uint32_t tag = get_be32(data + used);
-        if (tag >> 24 == INFO_END) {
-            end_tag = true;
-            break;
-        }
-        const uint32_t payload_length = tag & 0xFFFFFF;
-        const uint8_t* payload = data + used + 4;
-        used += 4 + payload_length;
-        // An entry that reaches past the section is never interpreted.
-        if (used > length) break;
-        switch (tag >> 24) {
-        case INFO_FW_VERSION:
-            if (payload_length < 8) break;
-            info.fw_version[0] = uint16_t(get_be32(payload) >> 16);
-            info.fw_version[1] = uint16_t(get_be32(payload + 4) >> 16);
-            info.fw_version[2] = uint16_t(get_be32(payload + 4));
-            info.fw_version_found = true;
-            break;
-        case INFO_DEVICE_ID:
-            if (payload_length < 4) break;
-            info.device_id = uint16_t(get_be32(payload));
-            info.device_id_found = true;
-            break;
-        case INFO_PSID:
-            if (payload_length < PSID_LEN || info.ps_read) break;
-            copy_text(info.psid, payload, PSID_LEN);
-            break;
-        default:
-            break;
-        }
+    ImageInfoFields fields;
+    if (!parse_image_info(data, length, fields, err)) return false;
+    if (fields.fw_version_found) {
+        std::copy(fields.fw_version, fields.fw_version + 3, info.fw_version);
+        info.fw_version_found = true;
     }
-    if (!end_tag) return err.fail(ERR_INFO_NO_END_TAG, length);
-    if (used + 4 != length) return err.fail(ERR_INFO_END_TAG_EARLY, length, unsigned(used + 4));
+    if (fields.device_id_found) {
+        info.device_id = fields.device_id;
+        info.device_id_found = true;
+    }
+    // The pointer sectors' PSID, when read, takes precedence.
+    if (fields.psid_found && !info.ps_read) memcpy(info.psid, fields.psid, sizeof info.psid);
     return true;
 }

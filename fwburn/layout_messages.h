@@ -27,9 +27,6 @@
     "Failed to read Info Section - Bad checksum for Info section pointer (%08x). Probably image is corrupted"
 #define ERR_INFO_PTR_TOO_LARGE \
     "Failed to read Info Section - Info section pointer (%08x) too large. Probably image is corrupted"
-#define ERR_INFO_END_TAG_EARLY "Info section corrupted: Section data size is %x bytes, but end tag found after %x bytes."
-#define ERR_INFO_NO_END_TAG \
-    "Info section corrupted: Section data size is %x bytes, but end tag not found before section end."
 
 // Verify walk
 #define MSG_FAILSAFE_IMAGE "\nFailsafe image:\n\n"

@@ -55,6 +55,8 @@
 #define ERR_LENGTH_ALIGN "Length should be 4-bytes aligned."
 #define ERR_NOT_OPENED "Not opened"
 #define ERR_FILE_OPEN "Can't open file \"%s\" - %s\n"
+// A FIFO or a device would block or never end; a directory reads as nothing.
+#define ERR_NOT_REGULAR_FILE "Not a regular file"
 #define ERR_FILE_SIZE "Can't get file size for \"%s\" - %s\n"
 #define ERR_FILE_ALIGN "Image size should be 4-bytes aligned. Make sure file %s is in the right format (binary image)"
 #define ERR_FILE_READ "Read error on file \"%s\" - %s\n"

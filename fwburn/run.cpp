@@ -23,8 +23,8 @@ void install_handler(void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     // A question waiting for its answer keeps waiting after the warning.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) must not cut a burn short either.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 // Write the warning without stdio: the signal may arrive in the middle of a printf.
@@ -128,6 +128,9 @@ void no_interrupt_handler(int sig) {
 
 int run_fwburn(int argc, char** argv) {
     install_handler(no_interrupt_handler);
+    // Output whose reader has gone ("| head") fails to write instead of killing
+    // the run before its clean-up; the lost lines are no reason to stop a burn.
+    signal(SIGPIPE, SIG_IGN);
     int status = 1;
     {
         RunResources res;

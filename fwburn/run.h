@@ -5,5 +5,5 @@
 // always cleans up (GPIO restored, semaphore released) before returning.
 int run_fwburn(int argc, char** argv);
 
-// The SIGINT/SIGTERM handler: the run is never cut short, only told about.
+// The SIGINT/SIGTERM/SIGHUP handler: the run is never cut short, only told about.
 void no_interrupt_handler(int sig);

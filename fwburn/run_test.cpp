@@ -87,6 +87,8 @@ TEST_F(FwburnRun, SwitchErrors) {
         {{"-guids", "1", "2", "3", "bb"}, four},
         {{"-guids", "1", "2", "3", "burn"}, "Invalid GUID syntax (burn)  \n"},
         {{"-guid", "0x12g4", "q"}, "Invalid GUID syntax (0x12g4)  \n"},
+        {{"-guid", "", "q"}, "Invalid GUID syntax ()  \n"},
+        {{"-guids", "1", "", "3", "4", "q"}, "Invalid GUID syntax ()  \n"},
         {{"-guid", "0x10000000000000000", "q"},
          "Invalid GUID syntax (0x10000000000000000) Numerical result out of range \n"},
         {{"-d", "x", "-bytewrite", "q"},
@@ -218,52 +220,70 @@ TEST_F(FwburnOnDevice, SemaphoreHeldElsewhere) {
     EXPECT_EQ(after.status, 0);
 }
 
-// SIGINT and SIGTERM only draw a warning: a burn cut short could leave the
-// adapter without firmware.
-TEST_F(FwburnOnDevice, SignalsDoNotStopTheRun) {
+// SIGINT, SIGTERM and SIGHUP only draw a warning, and a reader of the output
+// that goes away ("| head") ends nothing either: a burn cut short could leave
+// the adapter without firmware, or its semaphore held and its GPIO changed.
+TEST_F(FwburnOnDevice, SignalsAndALostReaderDoNotStopTheRun) {
+    const std::vector<uint32_t> before = gpio();
     write_file(file("big.bin"), std::vector<uint8_t>(0x40000, 0x5A));
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string program = bin_path("fwburn");
-    const std::string sim = "VTCR_SIM_DIR=" + sim_dir();
-    const std::string image = file("big.bin");
-    const char* argv[] = {program.c_str(), "-d", "hca", "wb", image.c_str(), "0", nullptr};
-    const char* envp[] = {sim.c_str(), nullptr};
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv),
-                          const_cast<char**>(envp)),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    const struct {
+        std::vector<int> signals;
+        bool close_output;
+    } cases[] = {{{SIGINT, SIGTERM, SIGHUP}, false}, {{}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close_output ? "output closed" : "signals");
+        ASSERT_EQ(fwburn({"-d", "hca", "erase", "0x30000"}).status, 0);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = bin_path("fwburn");
+        const std::string sim = "VTCR_SIM_DIR=" + sim_dir();
+        const std::string image = file("big.bin");
+        const char* argv[] = {program.c_str(), "-d", "hca", "wb", image.c_str(), "0", nullptr};
+        const char* envp[] = {sim.c_str(), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                              const_cast<char**>(envp)),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
 
-    // The progress display appears once the write has begun.
-    std::string seen;
-    char buffer[4096];
-    while (seen.find("000%") == std::string::npos) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        ASSERT_GT(n, 0) << seen;
-        seen.append(buffer, size_t(n));
+        // The progress display appears once the write has begun.
+        std::string seen;
+        char buffer[4096];
+        while (seen.find("000%") == std::string::npos) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            ASSERT_GT(n, 0) << seen;
+            seen.append(buffer, size_t(n));
+        }
+        for (int sig : c.signals) kill(pid, sig);
+        if (!c.close_output)
+            for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!c.close_output) {
+            const std::string warning =
+                "\nWarning: This program can not be interrupted.Please wait for its termination.\n";
+            size_t at = 0;
+            for (size_t i = 0; i < c.signals.size(); ++i, ++at) {
+                at = seen.find(warning, at);
+                ASSERT_NE(at, std::string::npos) << "warning " << i << " of " << seen;
+            }
+            EXPECT_EQ(seen.substr(seen.size() - 4), "100%");
+        }
+
+        // The write finished and the clean-up ran.
+        const RunResult check = fwburn({"-d", "hca", "rw", "0x3fffc"});
+        EXPECT_EQ(check.out, "0x5a5a5a5a\n");
+        EXPECT_EQ(peek(SEMAPHORE), 0u);
+        EXPECT_EQ(gpio(), before);
     }
-    kill(pid, SIGINT);
-    kill(pid, SIGTERM);
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string warning = "\nWarning: This program can not be interrupted.Please wait for its termination.\n";
-    const size_t first = seen.find(warning);
-    ASSERT_NE(first, std::string::npos) << seen;
-    EXPECT_NE(seen.find(warning, first + 1), std::string::npos) << seen;
-    EXPECT_EQ(seen.substr(seen.size() - 4), "100%");
-
-    const RunResult check = fwburn({"-d", "hca", "rw", "0x3fffc"});
-    EXPECT_EQ(check.out, "0x5a5a5a5a\n");
 }
 
 }  // namespace

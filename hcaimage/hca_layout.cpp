@@ -34,3 +34,33 @@ void encode_section_header(const SectionHeader& header, uint8_t* bytes) {
 uint16_t section_crc(const uint8_t* section, size_t bytes_without_crc) {
     return Crc16::of_bytes(section, bytes_without_crc);
 }
+
+uint32_t encode_info_pointer(uint32_t offset) {
+    offset &= INFO_PTR_OFFSET_MASK;
+    const uint8_t sum = uint8_t(offset + (offset >> 8) + (offset >> 16));
+    return uint32_t(uint8_t(-sum)) << 24 | offset;
+}
+
+bool info_pointer_checks(uint32_t word) {
+    return uint8_t(word + (word >> 8) + (word >> 16) + (word >> 24)) == 0;
+}
+
+void encode_guid(uint64_t guid, uint8_t* bytes) {
+    put_be32(bytes, uint32_t(guid >> 32));
+    put_be32(bytes + 4, uint32_t(guid));
+}
+
+uint64_t decode_guid(const uint8_t* bytes) { return uint64_t(get_be32(bytes)) << 32 | get_be32(bytes + 4); }
+
+uint32_t failsafe_sector_size(const uint8_t* image, size_t size) {
+    auto word = [&](uint64_t at, uint32_t& value) {
+        if (at % 4 != 0 || at + 4 > size) return false;
+        value = get_be32(image + at);
+        return true;
+    };
+    uint32_t value = 0;
+    if (!word(IS_SIGNATURE_OFFSET, value) || value != FAILSAFE_SIGNATURE) return 0;
+    if (!word(IS_SECTOR_LOG_POINTER_OFFSET, value)) return 0;
+    if (!word(uint64_t(value & 0xFFFF) + IS_BOOT2_CODE_OFFSET, value)) return 0;
+    return 1u << (value & 0x1F);
+}

@@ -64,6 +64,9 @@ enum SectionType : uint32_t {
 };
 
 constexpr uint32_t MAX_GUID_WORDS = 8;  // four GUIDs of two words
+// A general section's data length word lies this many bytes before its data
+// (the GUID and Image Info pointers point at the data).
+constexpr uint32_t SECTION_LENGTH_BEFORE_DATA = 12;
 
 // Image Info entries: tag word = type << 24 | payload length in bytes.
 enum InfoType : uint32_t {
@@ -77,6 +80,8 @@ enum InfoType : uint32_t {
     INFO_END = 0xFF,
 };
 constexpr uint32_t INFO_END_TAG = 0xFF000000;
+// Image Info pointer: the data offset in bits 23-0, a check byte in bits 31-24.
+constexpr uint32_t INFO_PTR_OFFSET_MASK = 0xFFFFFF;
 
 constexpr int MAX_GUIDS = 4;  // node, port 1, port 2, system image
 constexpr int GUID_PORT2_SLOT = 2;
@@ -110,3 +115,18 @@ void encode_section_header(const SectionHeader& header, uint8_t* bytes);
 // CRC of a section as it lies in memory, its CRC word excluded (the header and
 // data of a general section; words 0 to N+2 of a BOOT2 section).
 uint16_t section_crc(const uint8_t* section, size_t bytes_without_crc);
+
+// The Image Info pointer word for a data offset: its check byte makes the sum
+// of the word's four bytes 0 modulo 256.
+uint32_t encode_info_pointer(uint32_t offset);
+// Whether the word's four bytes sum to 0 modulo 256.
+bool info_pointer_checks(uint32_t word);
+
+// GUIDs as a GUID section stores them: high word, then low word.
+void encode_guid(uint64_t guid, uint8_t* bytes);
+uint64_t decode_guid(const uint8_t* bytes);
+
+// Sector size of a failsafe image in memory: 2 to the power that the
+// sector-log pointer of the invariant sector leads to. 0 for a short image or
+// when the pointer leads outside the bytes.
+uint32_t failsafe_sector_size(const uint8_t* image, size_t size);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/be_words.h"
+#include "tests/support/hca_image.h"
 
 TEST(HcaLayout, TextGroupsAreReversedPerFourBytesAndSwapIsItsOwnInverse) {
     uint8_t text[8];
@@ -47,4 +48,40 @@ TEST(HcaLayout, PointerSectorCrcCoversItsFirst65Words) {
     EXPECT_EQ(crc, pointer_sector_crc(ps.data()));
     ps[PS_BOOT0_OFFSET] = 1;  // the boot-0 word is
     EXPECT_NE(crc, pointer_sector_crc(ps.data()));
+}
+
+TEST(HcaLayout, InfoPointerCheckByteMakesTheBytesSumToZero) {
+    EXPECT_FALSE(info_pointer_checks(0x20001000));  // bytes sum to 0x30
+    EXPECT_TRUE(info_pointer_checks(0xF0001000));
+    EXPECT_EQ(0xF0001000u, encode_info_pointer(0x1000));
+    for (uint32_t offset : {0u, 0x123456u, 0xFFFFFFu}) {
+        const uint32_t word = encode_info_pointer(offset);
+        EXPECT_TRUE(info_pointer_checks(word));
+        EXPECT_EQ(offset, word & INFO_PTR_OFFSET_MASK);
+    }
+}
+
+TEST(HcaLayout, FailsafeSectorSizeFollowsTheSectorLogPointer) {
+    for (uint32_t sector : {0x2000u, 0x10000u}) {
+        HcaImageRecipe recipe;
+        recipe.sector_size = sector;
+        const HcaImage img = build_hca_image(recipe);
+        EXPECT_EQ(sector, failsafe_sector_size(img.bytes.data(), img.bytes.size()));
+    }
+    HcaImageRecipe short_recipe;
+    short_recipe.failsafe = false;
+    const HcaImage short_image = build_hca_image(short_recipe);
+    EXPECT_EQ(0u, failsafe_sector_size(short_image.bytes.data(), short_image.bytes.size()));
+
+    HcaImage bad = build_hca_image();
+    bad.set_word(IS_SECTOR_LOG_POINTER_OFFSET, 0xFFF0);  // leads past the bytes
+    EXPECT_EQ(0u, failsafe_sector_size(bad.bytes.data(), 0x10000));
+}
+
+TEST(HcaLayout, GuidsAreStoredHighWordFirst) {
+    uint8_t bytes[8];
+    encode_guid(0x0002C90100000102, bytes);
+    EXPECT_EQ(0x0002C901u, get_be32(bytes));
+    EXPECT_EQ(0x00000102u, get_be32(bytes + 4));
+    EXPECT_EQ(0x0002C90100000102u, decode_guid(bytes));
 }

@@ -18,12 +18,15 @@ const char* const READ_RESULT = "Read 0x%08x:0x%08x\n";
 
 constexpr int WORD_BYTES = 4;
 
+// An empty address or value is a slip (an unset shell variable), not the number 0.
+bool given_number(const char* text, uint32_t& out) { return *text && parse_u32(text, out); }
+
 // Shared by both tools: the positional numbers come first, the optional slave last.
 int access_register(int argc, char** argv, bool write) {
     const int numbers = write ? 2 : 1;
     uint32_t address = 0;
     uint32_t value = 0;
-    if (argc < 2 + numbers || !parse_u32(argv[2], address) || (write && !parse_u32(argv[3], value))) {
+    if (argc < 2 + numbers || !given_number(argv[2], address) || (write && !given_number(argv[3], value))) {
         printf(write ? VWRITE_USAGE : VREAD_USAGE, argv[0]);
         return 1;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/numbers.h"
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "fwgen/params/enum_type.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_db.h"

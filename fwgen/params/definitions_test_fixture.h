@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "fwgen/params/captured_stdout.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"

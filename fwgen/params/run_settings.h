@@ -15,6 +15,7 @@ struct RunSettings {
     bool par_debug = false;       // FWGEN_PAR_DEBUG
     bool cr_debug = false;        // FWGEN_CR_DEBUG
     bool crblocks_debug = false;  // FWGEN_CRBLOCKS_DEBUG
+    bool failsafe = true;         // unless -nofs, and never on new-generation adapters
 };
 
 RunSettings& run_settings();

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "tests/support/sim_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "fwgen/image/source_section.h"
+#include "fwgen/source/source_section.h"
 
 class SourceLines;
 
@@ -25,6 +25,8 @@ public:
     bool read(const std::string& path);
     // The section of that name, or nullptr.
     const SourceSection* find(const std::string& name) const;
+    // The same, writable: the image side places parameter values into executables.
+    SourceSection* find(const std::string& name);
     // Names of all binary sections, in name order.
     std::vector<std::string> binary_names() const;
     // Names of the binary sections that initialise CR-space, in name order.

@@ -1,4 +1,4 @@
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -299,6 +299,11 @@ bool MultiFile::get_section_header_cr(int32_t n, std::string_view line, const ch
 }
 
 const SourceSection* MultiFile::find(const std::string& name) const {
+    const auto it = sections_.find(name);
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
+SourceSection* MultiFile::find(const std::string& name) {
     const auto it = sections_.find(name);
     return it == sections_.end() ? nullptr : &it->second;
 }

@@ -1,4 +1,4 @@
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

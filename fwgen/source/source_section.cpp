@@ -1,4 +1,4 @@
-#include "fwgen/image/source_section.h"
+#include "fwgen/source/source_section.h"
 
 #include <array>
 

@@ -1,0 +1,258 @@
+#include "eeburn/eeprom.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/sleep.h"
+#include "eeburn/device_messages.h"
+
+namespace {
+
+// The EEPROM gateway: control word and data word.
+constexpr uint32_t GW_CONTROL = 0x3180;
+constexpr uint32_t GW_DATA = 0x3184;
+constexpr int SLAVE_SHIFT = 0, SLAVE_WIDTH = 7;
+constexpr int STATUS_SHIFT = 16, STATUS_WIDTH = 3;
+constexpr int LENGTH_SHIFT = 22;
+constexpr int COMMAND_SHIFT = 29;
+constexpr uint32_t CMD_READ = 1, CMD_WRITE = 2, CMD_STOP = 3;
+constexpr uint32_t STATUS_UNIT_DONE = 7, STATUS_STOPPED = 0;
+
+// The FX3 chip's register naming the EEPROMs.
+constexpr uint32_t FX3_EEPROMS = 0x60010;
+
+constexpr int SPIN_POLLS = 5001;   // polls without giving up the time slice
+constexpr int MAX_POLLS = 5102;    // polls before a command counts as timed out
+constexpr int MAX_ATTEMPTS = 100;  // transactions tried while the gateway times out
+constexpr uint32_t WRITE_PAGE = 32;
+constexpr uint32_t READ_CHUNK = 64;
+constexpr int BLOCK_WRITE_CALLS = 257;
+constexpr int BLOCK_READ_CALLS = 17;
+
+uint32_t field_mask(int width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
+
+bool gateway_kind(int kind) { return kind == 0 || kind == 1 || kind == 6; }
+bool retrying_kind(int kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 7; }
+
+}  // namespace
+
+uint32_t eeprom_write_delay_ms(uint32_t n) { return ((n * 10250 + 9400) / 1000 + 1) / 1000; }
+
+bool Eeprom::system_error(const char* fmt) { return fail(fmt, vtcr_strerror(errno)); }
+
+bool Eeprom::open(const char* name) {
+    close();
+    DeviceHandle* h = vopend(name, VTCR_ADDR_2BYTES);
+    if (!h) return fail("%s", vtcr_strerror(errno));
+    if (h->remote_link != -1) {
+        vclose(h);
+        return fail(MSG_REMOTE_NOT_SUPPORTED);
+    }
+    handle_ = h;
+    name_ = name;
+    return true;
+}
+
+bool Eeprom::close() {
+    if (handle_) vclose(handle_);
+    handle_ = nullptr;
+    return true;
+}
+
+bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
+    if (!handle_) return fail(MSG_FX3_BEFORE_OPEN);
+    DeviceHandle* h = vopend(name_.c_str(), VTCR_ADDR_4BYTES);
+    if (!h) return fail(MSG_FX3_OPEN_FAILED, name_.c_str());
+    vset_i2c_slave(h, fx3Address);
+    unsigned int word = 0;
+    const int n = vread4(h, FX3_EEPROMS, &word);
+    vclose(h);
+    if (n != 4) return fail(MSG_FX3_ACCESS_FAILED);
+    setPrimaryAddress(uint8_t((word >> 8) & 0x7F));
+    setSecondaryAddress(uint8_t(0x50 | (((word >> 16) & 3) << 1) | ((word >> 26) & 1)));
+    return true;
+}
+
+bool Eeprom::read_field(uint32_t reg, int shift, int width, uint32_t& value) {
+    unsigned int word = 0;
+    if (vread4(handle_, reg, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    value = (word >> shift) & field_mask(width);
+    return true;
+}
+
+bool Eeprom::write_field(uint32_t reg, int shift, int width, uint32_t value) {
+    unsigned int word = 0;
+    if (vread4(handle_, reg, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    const uint32_t mask = field_mask(width) << shift;
+    word = (word & ~mask) | ((value << shift) & mask);
+    if (vwrite4(handle_, reg, word) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    return true;
+}
+
+// The unit length and the command share the control word; one write sets both,
+// so the gateway starts the command with its length in place.
+bool Eeprom::set_command(uint32_t unitLength, uint32_t command) {
+    unsigned int word = 0;
+    if (vread4(handle_, GW_CONTROL, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    word = (word & ~((3u << LENGTH_SHIFT) | (7u << COMMAND_SHIFT))) | ((unitLength & 3) << LENGTH_SHIFT) |
+           (command << COMMAND_SHIFT);
+    if (vwrite4(handle_, GW_CONTROL, word) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    return true;
+}
+
+bool Eeprom::wait(uint32_t expectedStatus) {
+    unsigned int word = 0;
+    for (int poll = 1;; ++poll) {
+        if (vread4(handle_, GW_CONTROL, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+        const uint32_t command = word >> COMMAND_SHIFT;
+        if (command == 0) break;
+        if (poll == MAX_POLLS) {
+            retry_ = true;
+            return fail(MSG_COMMAND_TIMEOUT, command);
+        }
+        if (poll > SPIN_POLLS) sleep_ms(0);
+    }
+    // The status settles together with the command field: the same read gives it.
+    const uint32_t status = (word >> STATUS_SHIFT) & field_mask(STATUS_WIDTH);
+    if (status != expectedStatus) return fail(MSG_INVALID_STATUS, status, expectedStatus);
+    return true;
+}
+
+bool Eeprom::eprom_w_trans(int length, const uint8_t* bytes) {
+    if (length < 1 || length > 4) return fail(MSG_INVALID_UNIT_LENGTH, length);
+    uint32_t data = 0;
+    for (int i = 0; i < length; ++i) data |= uint32_t(bytes[i]) << (24 - 8 * i);
+    if (vwrite4(handle_, GW_DATA, data) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    return set_command(uint32_t(length - 1), CMD_WRITE) && wait(STATUS_UNIT_DONE);
+}
+
+bool Eeprom::eprom_r_trans(int length, uint8_t* out) {
+    if (length < 1 || length > 4) return fail(MSG_INVALID_UNIT_LENGTH, length);
+    if (!set_command(uint32_t(length - 1), CMD_READ) || !wait(STATUS_UNIT_DONE)) return false;
+    unsigned int data = 0;
+    if (vread4(handle_, GW_DATA, &data) != 4) return system_error(MSG_CR_READ_FAILED);
+    for (int i = 0; i < length; ++i) out[i] = uint8_t(data >> (24 - 8 * i));
+    return true;
+}
+
+bool Eeprom::transaction_start(uint32_t offset) {
+    uint32_t status = 0;
+    if (!read_field(GW_CONTROL, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
+    // A half-finished transaction is ended first.
+    if (status != 0 && (!set_command(0, CMD_STOP) || !wait(STATUS_STOPPED))) return false;
+    if (vwrite4(handle_, GW_DATA, (offset & 0xFFFF) << 16) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    return set_command(1, CMD_WRITE) && wait(STATUS_UNIT_DONE);
+}
+
+void Eeprom::stop() {
+    if (set_command(0, CMD_STOP)) wait(STATUS_STOPPED);
+}
+
+bool Eeprom::pci_read(uint32_t offset, uint8_t* buffer, uint32_t n) {
+    std::string last;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        retry_ = false;
+        bool ok = transaction_start(offset);
+        for (uint32_t done = 0; ok && done < n; done += 4)
+            ok = eprom_r_trans(int(std::min<uint32_t>(4, n - done)), buffer + done);
+        if (ok) {
+            stop();
+            return true;
+        }
+        if (!retry_) return false;
+        last = err_text();
+        stop();
+    }
+    return fail(MSG_PCI_READ_FAILED, MAX_ATTEMPTS, last.c_str());
+}
+
+bool Eeprom::pci_write(uint32_t offset, const uint8_t* data, uint32_t n) {
+    const uint32_t delay = eeprom_write_delay_ms(n);
+    std::string last;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        retry_ = false;
+        if (!transaction_start(offset)) {
+            if (!retry_) return false;
+            last = err_text();
+            stop();
+            if (delay) sleep_ms(delay);
+            continue;
+        }
+        // A unit that went wrong shows in the verification every burn runs.
+        for (uint32_t done = 0; done < n; done += 4) eprom_w_trans(int(std::min<uint32_t>(4, n - done)), data + done);
+        stop();
+        if (delay) sleep_ms(delay);
+        return true;
+    }
+    return fail(MSG_PCI_WRITE_FAILED, MAX_ATTEMPTS, last.c_str());
+}
+
+bool Eeprom::chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n) {
+    if (!handle_) {
+        const uint32_t delay = eeprom_write_delay_ms(n);
+        if (delay) sleep_ms(delay);
+        return true;
+    }
+    handle_->slave_address = i2cAddress;
+    const int kind = handle_->kind;
+    if (gateway_kind(kind))
+        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_write(offset, data, n);
+    if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
+    const int calls = kind == 2 ? 1 : BLOCK_WRITE_CALLS;
+    for (int i = 0; i < calls; ++i)
+        if (vwrite64(handle_, offset, data, int(n)) == int(n)) return true;
+    return fail(MSG_I2C_WRITE_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+}
+
+bool Eeprom::chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint32_t n) {
+    if (!handle_) {
+        const uint32_t delay = eeprom_write_delay_ms(n);
+        if (delay) sleep_ms(delay);
+        return true;
+    }
+    handle_->slave_address = i2cAddress;
+    const int kind = handle_->kind;
+    if (gateway_kind(kind))
+        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_read(offset, data, n);
+    if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
+    const int calls = kind == 2 ? 1 : BLOCK_READ_CALLS;
+    for (int i = 0; i < calls; ++i)
+        if (vread64(handle_, offset, data, int(n)) == int(n)) return true;
+    return fail(MSG_I2C_READ_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+}
+
+bool Eeprom::write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data) {
+    size_t pos = 0;
+    while (pos < data.size()) {
+        const uint32_t n = uint32_t(std::min<size_t>(WRITE_PAGE - offset % WRITE_PAGE, data.size() - pos));
+        if (!chunk_write(i2cAddress, offset, data.data() + pos, n)) return false;
+        if (progress_) progress_->update(n);
+        offset += n;
+        pos += n;
+    }
+    return true;
+}
+
+bool Eeprom::read(uint8_t i2cAddress, uint32_t offset, uint32_t size, std::vector<uint8_t>& out) {
+    const size_t start = out.size();
+    out.resize(start + size, 0);
+    for (uint32_t done = 0; done < size;) {
+        const uint32_t n = std::min(READ_CHUNK, size - done);
+        if (!chunk_read(i2cAddress, offset + done, out.data() + start + done, n)) return false;
+        if (progress_) progress_->update(n);
+        done += n;
+    }
+    return true;
+}
+
+bool Eeprom::writeLinear(uint32_t address, const std::vector<uint8_t>& data) {
+    std::vector<EepromSegment> segments;
+    if (!linearSegments(address, uint32_t(data.size()), segments)) return false;
+    size_t pos = 0;
+    for (const EepromSegment& s : segments) {
+        const std::vector<uint8_t> slice(data.begin() + long(pos), data.begin() + long(pos + s.size));
+        if (!write(s.i2cAddress, s.offset, slice)) return false;
+        pos += s.size;
+    }
+    return true;
+}

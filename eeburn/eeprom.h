@@ -1,0 +1,65 @@
+// The switch's EEPROMs through the device access library: register by register
+// through the switch's own I2C master (the EEPROM gateway in CR-space) on
+// handle kinds 0, 1 and 6, or by the library's I2C block transfers on the
+// others. Writes go in chunks that never cross a 32-byte EEPROM page, reads in
+// chunks of at most 64 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devaccess/vtcr.h"
+#include "eeburn/burn_progress.h"
+#include "eeburn/eeprom_base.h"
+
+class Eeprom : public EepromBase {
+public:
+    static constexpr uint8_t DEFAULT_FX3_ADDRESS = 0x6C;
+
+    Eeprom() = default;
+    ~Eeprom() override { close(); }
+    Eeprom(const Eeprom&) = delete;
+    Eeprom& operator=(const Eeprom&) = delete;
+
+    bool open(const char* name) override;
+    bool close() override;
+    bool read(uint8_t i2cAddress, uint32_t offset, uint32_t size, std::vector<uint8_t>& out) override;
+    // Writes data to the EEPROM at i2cAddress from offset on.
+    virtual bool write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data);
+    virtual bool writeLinear(uint32_t address, const std::vector<uint8_t>& data);
+    // Not owned; told the length of every chunk moved. Null to detach.
+    virtual void setProgress(BurnProgress* sink) { progress_ = sink; }
+
+    // Sets the primary and secondary EEPROM addresses from the FX3 chip's register.
+    bool InitImageAddressesFromFx3(uint8_t fx3Address);
+
+    // One field of a CR-space register, and its read-modify-write.
+    bool read_field(uint32_t reg, int shift, int width, uint32_t& value);
+    bool write_field(uint32_t reg, int shift, int width, uint32_t value);
+    // One gateway unit of 1 to 4 bytes.
+    bool eprom_w_trans(int length, const uint8_t* bytes);
+    bool eprom_r_trans(int length, uint8_t* out);
+    // One I2C transaction through the gateway, repeated while the gateway times out.
+    bool pci_read(uint32_t offset, uint8_t* buffer, uint32_t n);
+    bool pci_write(uint32_t offset, const uint8_t* data, uint32_t n);
+
+    DeviceHandle* handle() const { return handle_; }
+
+private:
+    bool wait(uint32_t expectedStatus);
+    bool set_command(uint32_t unitLength, uint32_t command);
+    bool transaction_start(uint32_t offset);
+    void stop();
+    bool chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n);
+    bool chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint32_t n);
+    bool system_error(const char* fmt);
+
+    BurnProgress* progress_ = nullptr;
+    DeviceHandle* handle_ = nullptr;
+    bool retry_ = false;
+    std::string name_;
+};
+
+// The gateway's wait for a write of n bytes to settle, in milliseconds.
+uint32_t eeprom_write_delay_ms(uint32_t n);

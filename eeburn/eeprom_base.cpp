@@ -1,0 +1,20 @@
+#include "eeburn/eeprom_base.h"
+
+#include "eeburn/device_messages.h"
+
+bool EepromBase::open(const char*) { return fail(MSG_OPEN_NOT_SUPPORTED); }
+
+bool EepromBase::linearSegments(uint32_t address, uint32_t size, std::vector<EepromSegment>& out) {
+    if (!conv_) return fail(MSG_NO_CONVERTOR);
+    out = conv_->split(address, size);
+    if (out.empty()) return fail(MSG_NO_CONVERSION, address, size, conv_->total());
+    return true;
+}
+
+bool EepromBase::readLinear(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
+    std::vector<EepromSegment> segments;
+    if (!linearSegments(address, size, segments)) return false;
+    for (const EepromSegment& s : segments)
+        if (!read(s.i2cAddress, s.offset, s.size, out)) return false;
+    return true;
+}

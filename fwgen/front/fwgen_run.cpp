@@ -1,0 +1,168 @@
+#include "fwgen/front/fwgen_run.h"
+
+#include <algorithm>
+#include <new>
+
+#include "common/numbers.h"
+#include "fwgen/front/command_line.h"
+#include "fwgen/front/fwgen_messages.h"
+#include "fwgen/params/conf_file_reader.h"
+#include "fwgen/params/param_db.h"
+#include "fwgen/params/perl_bridge.h"
+#include "fwgen/params/run_settings.h"
+#include "fwgen/source/multi_file.h"
+
+namespace {
+
+constexpr int OK = 0;
+constexpr int FAILED = 1;
+
+int error(const char* text) {
+    fwgen_printf(fwgenmsg::ERROR, text);
+    return FAILED;
+}
+
+// Applies one "-GROUP.name[,GEO] value" assignment; false after its message.
+bool assign(ParamDb& db, const std::string& text, const std::string& value) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t comma = text.find(',', from);
+        parts.push_back(text.substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    uint32_t geo = DEFAULT_GEO;
+    if (parts.size() > 2) {
+        fwgen_printf(fwgenmsg::INVALID_SYNTAX, text.c_str());
+        return false;
+    }
+    if (parts.size() == 2 && !parse_u32(parts[1].c_str(), geo)) {
+        fwgen_printf(fwgenmsg::INVALID_GEO, text.c_str(), parts[1].c_str());
+        return false;
+    }
+    Param* p = db.find(parts[0]);
+    if (!p) {
+        fwgen_printf(fwgenmsg::PARAM_NOT_FOUND, parts[0].c_str());
+        return false;
+    }
+    if (!p->assign(value, fwgenmsg::COMMAND_LINE_SOURCE, -1, geo, true)) {
+        fwgen_printf(fwgenmsg::PARAM_FAILED, text.c_str(), p->err());
+        return false;
+    }
+    return true;
+}
+
+// An expansion ROM file and the parameter that enables it must agree.
+bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o) {
+    const char* name = "ADAPTER.exp_rom_en";
+    bool enabled = false;
+    if (Param* p = db.find(name)) {
+        enabled = p->get_u32(DEFAULT_GEO) != 0;
+    } else if (Param* older = db.find("ADAPTER.Expansion ROM Enable")) {
+        name = "ADAPTER.Expansion ROM Enable";
+        enabled = older->get_u32(DEFAULT_GEO) != 0;
+    }
+    if (o.exp_rom_path && !enabled) {
+        fwgen_printf(fwgenmsg::EXP_ROM_NOT_ENABLED, name);
+        return false;
+    }
+    if (enabled && !o.exp_rom_path) {
+        fwgen_printf(fwgenmsg::EXP_ROM_MISSING, name);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RunImage> create_image(const FwgenOptions& o, ImageFactory& images, int& status) {
+    status = FAILED;
+    const bool adapter = is_adapter(o.device_id);
+    if (o.device_id == SWITCH_DEVICE_ID) {
+        if (o.exp_rom_path) return fwgen_printf(fwgenmsg::EXP_ROM_HCA_ONLY), nullptr;
+        if (o.user_data_path) return fwgen_printf(fwgenmsg::USER_DATA_HCA_ONLY), nullptr;
+    } else if (!adapter) {
+        return fwgen_printf(fwgenmsg::UNKNOWN_DEVICE, int(o.device_id)), nullptr;
+    }
+    ImageRequest request;
+    request.device_id = o.device_id;
+    request.exp_rom_path = o.exp_rom_path;
+    request.user_data_path = o.user_data_path;
+    if (o.conf_section && !o.conf_paths.empty()) request.conf_path = o.conf_paths.front();
+    request.with_info = o.info_section;
+    request.vsd_swap = o.vsd_swap;
+    try {
+        std::unique_ptr<RunImage> image = adapter ? images.adapter_image(request) : images.switch_image(request);
+        if (image) status = OK;
+        else if (!images.err_text().empty()) fwgen_printf(fwgenmsg::ERROR, images.err());
+        else fwgen_printf(fwgenmsg::NO_MEMORY);
+        return image;
+    } catch (const std::bad_alloc&) {
+        fwgen_printf(fwgenmsg::NO_MEMORY);
+        return nullptr;
+    }
+}
+
+int run(const FwgenOptions& o, ImageFactory& images) {
+    ParamDb db;
+    db.print_refnames = o.print_refnames;
+    MultiFile source(int32_t(o.device_id));
+    ConfFileReader conf_reader;
+    RunSettings& settings = run_settings();
+    settings.dev_id = o.device_id;
+    settings.warnings = o.warnings;
+    settings.failsafe = o.failsafe_requested && !is_new_generation(o.device_id);
+    read_debug_switches();
+
+    if (o.wrconf_path && std::find(o.conf_paths.begin(), o.conf_paths.end(), *o.wrconf_path) != o.conf_paths.end()) {
+        fwgen_printf(fwgenmsg::SAME_CONF_FILE, o.wrconf_path->c_str());
+        return FAILED;
+    }
+    if (!o.fw_path) {
+        fwgen_printf(fwgenmsg::NO_FIRMWARE);
+        return FAILED;
+    }
+    if (!source.read(*o.fw_path)) return error(source.err());
+    if (!db.read_definitions(source, o.perl_path ? o.perl_path->c_str() : nullptr)) return error(db.err());
+
+    int status;
+    std::unique_ptr<RunImage> image = create_image(o, images, status);
+    if (!image) return status;
+    if (!image->init(db)) return error(image->err());
+
+    if (o.fwver_only) {
+        uint32_t major, minor, subminor;
+        if (!image->fw_version(major, minor, subminor)) {
+            fwgen_printf(fwgenmsg::NO_FW_VERSION, image->err());
+            return FAILED;
+        }
+        fwgen_printf(fwgenmsg::FW_VERSION, int(major), int(minor), int(subminor));
+        return OK;
+    }
+
+    for (const std::string& path : o.conf_paths)
+        if (!conf_reader.read(path, db)) return error(conf_reader.err());
+    db.clear_sources();
+    for (const auto& [text, value] : o.assignments)
+        if (!assign(db, text, value)) return FAILED;
+    if (!db.run_expressions()) return error(db.err());
+    db.perl().call_peval(db);
+    if (!exp_rom_consistent(db, o)) return FAILED;
+
+    if (o.wrconf_path && !db.write_conf(*o.wrconf_path, o.wrconf_no_defaults)) return error(db.err());
+    if (o.image_path) {
+        if (!image->apply_parameters(db, source) || !image->build(db, source) ||
+            !image->write(*o.image_path, o.format_keyword ? o.format_keyword->c_str() : nullptr, o.device_id))
+            return error(image->err());
+    }
+    return OK;
+}
+
+}  // namespace
+
+int fwgen_main(int argc, const char* const* argv, ImageFactory& images) {
+    FwgenOptions options;
+    std::string said;
+    const ParseEnd end = parse_command_line(argc, argv, options, said);
+    fwgen_printf("%s", said.c_str());
+    if (end != ParseEnd::RUN) return end == ParseEnd::DONE ? OK : FAILED;
+    return run(options, images);
+}

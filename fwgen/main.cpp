@@ -1,0 +1,7 @@
+#include "fwgen/front/fwgen_run.h"
+#include "fwgen/program_images.h"
+
+int main(int argc, char** argv) {
+    ProgramImages images;
+    return fwgen_main(argc, argv, images);
+}

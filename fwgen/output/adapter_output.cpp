@@ -1,0 +1,54 @@
+#include "fwgen/output/adapter_output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "fwgen/output/output_messages.h"
+
+void AdapterOutput::write_failsafe_header(ImgWriter& text) {
+    text.adapter_failsafe(ps_position[0], primary_base, ps_position[1], secondary_base);
+}
+
+bool AdapterOutput::write_body(ImgWriter* text, const std::string& path, ImageFormat format) {
+    if (format == FORMAT_DWORDS) return fail(outmsg::HCA_FORMATS);
+    std::unique_ptr<FILE, int (*)(FILE*)> binary(nullptr, std::fclose);
+    if (format == FORMAT_BINARY) {
+        binary.reset(std::fopen(path.c_str(), "wb"));
+        if (!binary) return fail(outmsg::CANT_OPEN, path.c_str(), std::strerror(errno));
+        write_position_ = 0;
+    }
+    FILE* bin = binary.get();
+    if (failsafe) {
+        if (!write_sections(text, bin, invariant, 0) || !write_sections(text, bin, copy, primary_base) ||
+            !write_sections(text, bin, copy, secondary_base))
+            return false;
+    } else if (!write_sections(text, bin, copy, 0)) {
+        return false;
+    }
+    if (bin && std::fclose(binary.release()) != 0) return fail(outmsg::WRITE_FAILED, std::strerror(errno));
+    return true;
+}
+
+bool AdapterOutput::write_sections(ImgWriter* text, FILE* binary, const std::vector<OutSection>& sections,
+                                   uint32_t base) {
+    static const std::vector<uint8_t> FILL(0x10000, 0xFF);
+    for (const OutSection& s : sections) {
+        const uint32_t at = base + s.offset;
+        if (!binary) {
+            text->block(s.name, at, 0, s.bytes.data(), s.bytes.size());
+            continue;
+        }
+        // A section that lies below what is already written gets no fill: it
+        // follows on directly.
+        while (write_position_ < at) {
+            const size_t n = std::min<size_t>(FILL.size(), at - write_position_);
+            std::fwrite(FILL.data(), 1, n, binary);
+            write_position_ += uint32_t(n);
+        }
+        std::fwrite(s.bytes.data(), 1, s.bytes.size(), binary);
+        write_position_ += uint32_t(s.bytes.size());
+        if (std::ferror(binary)) return fail(outmsg::WRITE_FAILED, std::strerror(errno));
+    }
+    return true;
+}
