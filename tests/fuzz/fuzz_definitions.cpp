@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "tests/fuzz/fuzz_files.h"

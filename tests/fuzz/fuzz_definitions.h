@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "fwgen/params/param_db.h"
 
 inline ParamDb& example_definitions() {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "fwgen/params/expr_evaluator.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fwgen/image/multi_file.h"
+#include "fwgen/source/multi_file.h"
 #include "tests/fuzz/fuzz_files.h"
 
 namespace {

@@ -7,11 +7,25 @@
 #include <vector>
 
 #include "tests/support/hca_image.h"
+#include "tools/switch_image_builder.h"
 
 namespace {
 
 void write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void write(const std::string& path, const std::string& text) {
+    write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The switch scan target's form: the EEPROMs' bytes of one copy one after the other, the
+// erased tail of the last one left out.
+std::vector<uint8_t> eeproms(const SwitchImage& image) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& bytes : image.eeprom_bytes(false)) out.insert(out.end(), bytes.begin(), bytes.end());
+    while (!out.empty() && out.back() == 0xFF) out.pop_back();
+    return out;
 }
 
 // The flash target's form: a flash selector byte, then each run of bytes that
@@ -61,5 +75,17 @@ int main(int argc, char** argv) {
     write(dir + "/fuzz_hca_flash/cfi_failsafe", pieces(0, image));
     write(dir + "/fuzz_hca_flash/spi_failsafe", pieces(1, image));
     write(dir + "/fuzz_hca_flash/cfi_short", pieces(0, build_hca_image(shrt).bytes));
+
+    const SwitchImage sw = build_switch_image();
+    SwitchImageRecipe bare;
+    bare.with_special = false;
+    bare.psid.reset();
+    bare.main_code.clear();
+    const SwitchImage sw_bare = build_switch_image(bare);
+    write(dir + "/fuzz_switch_scan/failsafe", eeproms(sw));
+    write(dir + "/fuzz_switch_scan/bare", eeproms(sw_bare));
+    write(dir + "/fuzz_switch_img/failsafe.img", switch_image_text(sw, true));
+    write(dir + "/fuzz_switch_img/single.img", switch_image_text(sw_bare, false));
+    write(dir + "/fuzz_img_blocks/failsafe.img", switch_image_text(sw, true));
     return 0;
 }

@@ -1,0 +1,39 @@
+// The remote burner's reading of server responses: line framing with NEW_BUF,
+// END_BUF and the continuation handshake, from whatever bytes the peer sends,
+// then the classification and splitting of each response.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "netburn/client_socket.h"
+#include "netburn/korva_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The continuation answers go unread into the peer's buffer: keep them few.
+    if (size > 0x10000) return 0;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fds[1], data + done, size - done);
+        if (n <= 0) std::abort();
+        done += size_t(n);
+    }
+    shutdown(fds[1], SHUT_WR);
+    {
+        ClientSocket socket(SocketLayer(100), fds[0], "peer", 0);
+        try {
+            for (;;) {
+                const std::string response = socket.receive();
+                if (Response::isError(response)) Response::errorText(response);
+                else Response::TclSplit(response);
+            }
+        } catch (const KorvaError&) {
+            // The end of the bytes, or a response refused.
+        }
+    }
+    close(fds[1]);
+    return 0;
+}
