@@ -92,3 +92,11 @@ bool parse_i32(const char* text, int32_t& out) { return to_signed(text, out); }
 bool parse_i64(const char* text, int64_t& out) { return to_signed(text, out); }
 NumStatus parse_hex_u64(const char* text, uint64_t& out) { return hex(text, out); }
 NumStatus parse_hex_u32(const char* text, uint32_t& out) { return hex(text, out); }
+
+bool parse_dec_u32(const char* text, uint32_t& out) {
+    if (*text < '0' || *text > '9') return false;
+    const Scan s = scan(text, 10);
+    if (!s.whole || s.overflow || s.magnitude > std::numeric_limits<uint32_t>::max()) return false;
+    out = static_cast<uint32_t>(s.magnitude);
+    return true;
+}

@@ -18,3 +18,7 @@ bool parse_i64(const char* text, int64_t& out);
 // value must fit (OUT_OF_RANGE otherwise, the value then being the type's maximum).
 NumStatus parse_hex_u64(const char* text, uint64_t& out);
 NumStatus parse_hex_u32(const char* text, uint32_t& out);
+
+// Decimal digits only, as peers write numbers on a wire: no blanks, sign or
+// prefix, the whole text consumed, the value within 32 bits.
+bool parse_dec_u32(const char* text, uint32_t& out);

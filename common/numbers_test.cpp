@@ -101,4 +101,20 @@ TEST(Numbers, Hexadecimal) {
     EXPECT_EQ(w, 0x50u);
 }
 
+TEST(Numbers, DecimalOnWire) {
+    const struct {
+        const char* text;
+        bool ok;
+        uint32_t value;
+    } cases[] = {{"0", true, 0}, {"064", true, 64}, {"4294967295", true, 0xFFFFFFFF}, {"4294967296", false, 0},
+                 {"", false, 0}, {" 1", false, 0}, {"+1", false, 0}, {"0x10", false, 0}, {"12a", false, 0}};
+    for (const auto& c : cases) {
+        uint32_t v = 7;
+        EXPECT_EQ(parse_dec_u32(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // on a virtual clock. Built programs always sleep for real.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class Clock {
@@ -11,14 +12,15 @@ public:
     virtual uint64_t now_us() = 0;
 };
 
-// Advances its own time instead of sleeping.
+// Advances its own time instead of sleeping; threads of one process (the
+// fabric simulator works on many devices at once) may share it.
 class VirtualClock : public Clock {
 public:
     void sleep_us(uint64_t us) override { now_ += us; }
     uint64_t now_us() override { return now_; }
 
 private:
-    uint64_t now_ = 0;
+    std::atomic<uint64_t> now_{0};
 };
 
 // Installs a clock for this process; nullptr restores the real one.

@@ -14,10 +14,58 @@
 #include "fwburn/file_image.h"
 #include "fwburn/flash_device.h"
 #include "fwburn/image_layout.h"
+#include "fwburn/layout_messages.h"
 #include "fwburn/settings.h"
 #include "fwburn/verify.h"
 
 namespace {
+
+// One firmware image of the buffer as the burn takes it: where its pointer
+// sector places it, and the sections its walk found there.
+struct FwImage {
+    bool present = false;  // false: its pointer sector is not signed
+    uint32_t start = 0;
+    VerifyResult walk;
+};
+
+// A failing check's text without the line end that a verify line keeps: inside
+// the parentheses of a message it would break the line.
+std::string reason(const LastError& err) {
+    std::string why = err.err_text();
+    if (!why.empty() && why.back() == '\n') why.pop_back();
+    return why;
+}
+
+// The firmware images the burn takes from the buffer. A signed pointer sector
+// must be sound, its image must walk, and the size it gives must hold the whole
+// section chain inside the file: the failsafe burn copies exactly that many
+// bytes and the VSD/PSID patch signs the sector anew, so a damaged one would
+// otherwise reach the flash as a signed, truncated image. An unsigned one is
+// left to the GUID patch and the failsafe burn, which refuse it.
+bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage images[2], LastError& err) {
+    if (!failsafe) {
+        images[0].present = true;
+        return verify_fw_image(file, 0, PREFIX_SHORT_IMAGE, images[0].walk, err);
+    }
+    const char* const prefixes[2] = {PREFIX_PRIMARY, PREFIX_SECONDARY};
+    const char* const names[2] = {NAME_PRIMARY, NAME_SECONDARY};
+    const std::vector<uint8_t>& bytes = file.data();
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t ps = uint64_t(i + 1) * sector;
+        if (ps + PS_SIZE > bytes.size() || get_be32(&bytes[ps + PS_SIGNATURE_OFFSET]) != FAILSAFE_SIGNATURE) continue;
+        FwImage& image = images[i];
+        if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err) ||
+            !verify_fw_image(file, image.start, PREFIX_FAILSAFE_IMAGE, image.walk, err))
+            return false;
+        const uint32_t size = get_be32(&bytes[ps + PS_IMAGE_SIZE_OFFSET]);
+        if (uint64_t(image.start) + size > bytes.size())
+            return err.fail(ERR_PS_IMAGE_OUTSIDE, names[i], size, image.start, unsigned(bytes.size()));
+        if (image.walk.image_end > uint64_t(image.start) + size)
+            return err.fail(ERR_PS_SIZE_SHORT, names[i], size, image.start, image.walk.image_end);
+        image.present = true;
+    }
+    return true;
+}
 
 // Where one firmware image of the buffer keeps its GUIDs.
 struct GuidPlace {
@@ -48,21 +96,21 @@ public:
     // Writes the GUIDs into every firmware image of the buffer: the given ones
     // (asking first when interactive) or else the flash's.
     bool patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports, bool failsafe,
-                     uint32_t sector);
+                     const FwImage images[2]);
     // Fills both pointer sectors' VSD and PSID fields, asking before a PSID changes.
     bool patch_vsd_psid(const BurnOptions& o, const ImageInfo& image, const ImageInfo& flash, uint32_t sector);
 
 private:
     bool inside(uint64_t at, uint64_t length) const { return at + length <= image_.size(); }
     uint32_t word(uint32_t at) const { return get_be32(image_.data() + at); }
-    bool signed_ps(uint32_t at) const { return inside(at, PS_SIZE) && word(at + PS_SIGNATURE_OFFSET) == FAILSAFE_SIGNATURE; }
-    bool find_guids(const char* name, uint32_t start, std::vector<GuidPlace>& places);
+    bool find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places);
     void write_text_field(uint32_t at, size_t length, const std::string& text);
 
     std::vector<uint8_t>& image_;
 };
 
-bool ImagePatch::find_guids(const char* name, uint32_t start, std::vector<GuidPlace>& places) {
+bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places) {
+    const uint32_t start = image.start;
     if (!inside(start, BOOT2_OFFSET)) {
         printf(MSG_INSANE_GUID_POINTER, name, start);
         return false;
@@ -72,14 +120,25 @@ bool ImagePatch::find_guids(const char* name, uint32_t start, std::vector<GuidPl
         printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
         return false;
     }
-    const int count = int(word(uint32_t(data) - 12) / 2);
+    const uint32_t words = word(uint32_t(data) - 12);
+    const int count = int(words / 2);
     if (count > MAX_GUIDS) {
         printf(MSG_INSANE_GUID_NUMBER, name, count);
         return false;
     }
-    // The GUIDs and the section's CRC word after them.
-    if (!inside(data, uint64_t(count) * 8 + 4)) {
-        printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
+    // The GUIDs and a CRC are written where the pointer says: only a GUID section
+    // of this image's own chain may take them, or they overwrite another section
+    // (or the pointer itself); and with fewer than three GUIDs, or an odd word
+    // count, the board's identity would not survive the next burn.
+    const WalkedSection* section = nullptr;
+    for (const WalkedSection& s : image.walk.sections)
+        if (s.at + SECTION_HEADER_SIZE == data) section = &s;
+    if (!section || section->type != SECT_GUID) {
+        printf(MSG_NOT_GUID_SECTION, name, unsigned(data));
+        return false;
+    }
+    if (words != 6 && words != 2 * MAX_GUIDS) {
+        printf(MSG_GUID_SECTION_SIZE, name, words);
         return false;
     }
     places.push_back({uint32_t(data), count});
@@ -87,20 +146,20 @@ bool ImagePatch::find_guids(const char* name, uint32_t start, std::vector<GuidPl
 }
 
 bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports,
-                             bool failsafe, uint32_t sector) {
+                             bool failsafe, const FwImage images[2]) {
     std::vector<GuidPlace> places;
     if (failsafe) {
-        if (sector && signed_ps(sector)) {
-            if (!find_guids(NAME_PRIMARY, word(sector + PS_START_OFFSET), places)) return false;
+        if (images[0].present) {
+            if (!find_guids(NAME_PRIMARY, images[0], places)) return false;
         } else {
             printf(MSG_PS_NOT_VALID, NAME_PRIMARY);
         }
-        if (!signed_ps(2 * sector)) {
+        if (!images[1].present) {
             printf(MSG_PS_NOT_VALID, NAME_SECONDARY);
             return false;
         }
-        if (!find_guids(NAME_SECONDARY, word(2 * sector + PS_START_OFFSET), places)) return false;
-    } else if (!find_guids(NAME_PRIMARY, 0, places)) {
+        if (!find_guids(NAME_SECONDARY, images[1], places)) return false;
+    } else if (!find_guids(NAME_PRIMARY, images[0], places)) {
         return false;
     }
     const int count = places.front().count;
@@ -192,14 +251,13 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
 
     LastError err;
     VerifyResult verified;
-    if (!verify_image(file, verified, err) || !read_image_record(file, image, err)) {
-        // A failing verify line keeps its line end; inside the parentheses it would break the message.
-        std::string why = err.err_text();
-        if (!why.empty() && why.back() == '\n') why.pop_back();
-        printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), why.c_str());
+    const uint32_t image_sector = file.get_sector_size();
+    FwImage images[2];
+    if (!verify_image(file, verified, err) || !read_image_record(file, image, err) ||
+        !find_fw_images(file, image.failsafe, image_sector, images, err)) {
+        printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
         return false;
     }
-    const uint32_t image_sector = file.get_sector_size();
     if (image_sector && image_sector != flash.get_sector_size()) {
         printf(MSG_SECTOR_SIZE_DIFFERS, flash.get_sector_size(), image_sector);
         return false;
@@ -235,9 +293,19 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     ImagePatch patch(file.data());
     const bool interactive = o.guids_given && isatty(STDIN_FILENO);
     if (!patch.patch_guids(o.guids_given ? o.guids : nullptr, current.info_read ? current.guids : nullptr,
-                           interactive, ctx.port_count, image.failsafe, image_sector))
+                           interactive, ctx.port_count, image.failsafe, images))
         return false;
     if (image.failsafe && !o.use_image_ps && !patch.patch_vsd_psid(o, image, current, image_sector)) return false;
+
+    // What reaches the flash is the patched buffer: it must still be an image the
+    // adapter boots from, checked as verify checks it, before anything is written.
+    VerifyResult patched;
+    FwImage patched_images[2];
+    if (!verify_image(file, patched, err) ||
+        !find_fw_images(file, image.failsafe, image_sector, patched_images, err)) {
+        printf(MSG_PATCHED_NOT_VALID, reason(err).c_str());
+        return false;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "fwburn/memory_source_test.h"
 #include "fwburn/settings.h"
 #include "tests/support/hca_image.h"
+#include "tests/support/hostile_images.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -446,33 +447,50 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
                                "/0x000300f4/ - wrong CRC (exp:0xc639, act:0x0))\n");
 }
 
-// The example images of the demo must stay burnable.
-TEST_F(BurnTest, ExampleImageGenerator) {
-    const RunResult made = run("mkhcaimage", {"--version", "2.7.13", "--guid", "0x2c90000abcd00", "--psid",
-                                              "VT_0000000042", "--vsd", "Lab board", "--sector-size", "0x20000",
-                                              file("example.bin")});
-    ASSERT_EQ(made.status, 0) << made.err;
-    const RunResult query = run("fwburn", {"-i", file("example.bin"), "query"});
-    EXPECT_EQ(query.out,
-              "Image type:      Failsafe\n"
-              "FW Version:      2.7.13\n"
-              "I.S. Version:    1\n"
-              "Device ID:       23108\n"
-              "Chip Revision:   A0\n"
-              "GUID Des:        Node             Port1            Port2            Sys image\n"
-              "GUIDs:           0002c90000abcd00 0002c90000abcd01 0002c90000abcd02 0002c90000abcd03 \n"
-              "Board ID:        Lab board (VT_0000000042)\n"
-              "VSD:             Lab board\n"
-              "PSID:            VT_0000000042\n");
-    create(INTEL);
-    const RunResult install = burn({"-i", file("example.bin"), "-nofs", "-use_image_ps", "-guid", "1", "-y", "burn"});
-    EXPECT_EQ(install.status, 0) << install.out;
-    expect_verifies();
-
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--version", "1.2", "x.bin"}, {"--sector-size", "0x3000", "x.bin"}, {"--psid", std::string(17, 'p'), "x.bin"},
-             {"--guid", "zz", "x.bin"}, {"--colour", "red", "x.bin"}, {}})
-        EXPECT_EQ(run("mkhcaimage", bad).status, 1) << (bad.empty() ? "no output" : bad[0]);
+// Images that verify as files, or nearly, but would leave a board that does
+// not boot or has lost its GUIDs: the burn refuses each before writing.
+TEST_F(BurnTest, HostileImagesAreRefusedBeforeAnyWrite) {
+    create(AMD);
+    load(build_hca_image(recipe(1)));
+    const std::vector<uint8_t> before = dump();
+    const HcaImage good = build_hca_image(recipe(2));
+    const HcaPlacedImage& primary = good.images[0];
+    const uint32_t config_data = primary.find(2).data_at();
+    const uint32_t secondary_config = good.images[1].find(2).data_at();
+    const struct {
+        Hostile kind;
+        std::string out;
+    } cases[] = {
+        {Hostile::PRIMARY_PS_BAD_CRC, ": Not a valid image file (Primary   Pointer Sector /0x00010000/ - wrong CRC"},
+        {Hostile::PRIMARY_PS_SHORT, format_text(": Not a valid image file (Primary pointer sector gives an image of "
+                                                "0x%x bytes at 0x30000, but its sections end at 0x%x)\n",
+                                                primary.size - 0x100, primary.end())},
+        {Hostile::PRIMARY_PS_PAST_FILE,
+         format_text(": Not a valid image file (Primary pointer sector gives an image of 0x%x bytes at 0x30000, past "
+                     "the end of the file (0x%x bytes))\n",
+                     unsigned(good.bytes.size()), unsigned(good.bytes.size()))},
+        {Hostile::GUID_PTR_OTHER_SECTION,
+         format_text("Primary image - GUID pointer (%08x) does not point to a GUID section of the image\n", config_data)},
+        {Hostile::GUID_PTR_AT_ITSELF,
+         format_text("Primary image - GUID pointer (%08x) does not point to a GUID section of the image\n",
+                     primary.start + 0x24)},
+        {Hostile::GUID_SECTION_ODD,
+         "Primary image - GUID section of 7 words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"},
+        {Hostile::GUID_SECTION_EMPTY,
+         "Primary image - GUID section of 0 words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"},
+        {Hostile::SECONDARY_GUID_PTR_OTHER,
+         format_text("Secondary image - GUID pointer (%08x) does not point to a GUID section of the image\n",
+                     secondary_config)},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"-s", "-dual_image", "-nofs"}) {
+            SCOPED_TRACE(std::to_string(int(c.kind)) + " " + mode);
+            const RunResult r = burn({mode, "-y", "-i", save(hostile_hca_image(c.kind, recipe(2))), "burn"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(has(r.out, c.out)) << r.out;
+            EXPECT_TRUE(dump() == before) << "the flash was written";
+        }
+    }
 }
 
 }  // namespace

@@ -33,6 +33,12 @@
 #define MSG_FAILSAFE_FAILED                          \
     "*** ERROR *** Failsafe burn failed: %s\n" \
     "If you want to burn in non failsafe mode, use the \"-nofs\" switch.\n"
+// The failsafe burn copies exactly the size a pointer sector gives.
+#define ERR_PS_IMAGE_OUTSIDE "%s pointer sector gives an image of 0x%x bytes at 0x%x, past the end of the file (0x%x bytes)"
+#define ERR_PS_SIZE_SHORT "%s pointer sector gives an image of 0x%x bytes at 0x%x, but its sections end at 0x%x"
+// The patches are checked before the first flash write.
+#define MSG_PATCHED_NOT_VALID \
+    "*** ERROR *** The image patched with the board's fields does not verify (%s). Nothing was burnt.\n"
 // The pointer sector fields are this long; a longer text would be cut short silently.
 #define MSG_VSD_TOO_LONG "*** ERROR *** The VSD given is %zu characters long; at most %zu characters fit.\n"
 #define MSG_PSID_TOO_LONG "*** ERROR *** The PSID given is %zu characters long; at most %zu characters fit.\n"
@@ -41,6 +47,8 @@
 #define MSG_PS_NOT_VALID "%s pointer section not valid\n"
 #define MSG_INSANE_GUID_POINTER "%s image - insane GUID pointer (%08x)\n"
 #define MSG_INSANE_GUID_NUMBER "%s image - insane number of GUIDs (%d)\n"
+#define MSG_NOT_GUID_SECTION "%s image - GUID pointer (%08x) does not point to a GUID section of the image\n"
+#define MSG_GUID_SECTION_SIZE "%s image - GUID section of %u words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"
 #define NAME_PRIMARY "Primary"
 #define NAME_SECONDARY "Secondary"
 #define MSG_FULL_IMAGE "\nFull image:\n\n"

@@ -106,6 +106,7 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
     const uint32_t stored = get_be32(section.data() + section.size() - 4);
     if (stored != crc) return report_failure(err, MSG_WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(label, crc);
+    result.sections.push_back({x, type, length_word});
     if (type == SECT_FW_CONFIGURATION)
         result.fw_config.insert(result.fw_config.end(), section.begin() + SECTION_HEADER_SIZE, section.end() - 4);
     return true;

@@ -9,6 +9,13 @@
 #include "common/last_error.h"
 #include "fwburn/image_source.h"
 
+// A general section the walk checked.
+struct WalkedSection {
+    uint32_t at = 0;  // its header
+    uint32_t type = 0;
+    uint32_t length_word = 0;
+};
+
 // What the walk leaves for other commands.
 struct VerifyResult {
     bool failsafe = false;
@@ -16,6 +23,8 @@ struct VerifyResult {
     uint32_t image_end = 0;
     // Data of the FW Configuration sections, in walk order.
     std::vector<uint8_t> fw_config;
+    // The general sections whose CRC held, in walk order.
+    std::vector<WalkedSection> sections;
 };
 
 // Walks the whole source. Fails when no image can boot from it: a bad invariant

@@ -1,5 +1,5 @@
 #include "fwgen/front/fwgen_run.h"
-#include "fwgen/program_images.h"
+#include "fwgen/front/program_images.h"
 
 int main(int argc, char** argv) {
     ProgramImages images;

@@ -67,3 +67,7 @@
 #define BURN_FAILED_LINE "\r-E- BURN FAILED:%s:%s\n"
 #define BURN_FAILED_ALL "ALL"
 #define BURN_FAILED_GUID "0x%016llx"
+
+// ---- image
+#define ERR_NO_MAPPING "Addr2OffsetDev: No mapping for the given addr (%x)."
+#define ERR_NO_LOCATION "Can't convert dev/offset to address: No mapping for the given EE loaction  (%x:%x)."

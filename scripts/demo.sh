@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The main job on a simulated adapter: create the device, install a firmware image on its blank
-# flash, update it failsafe with a newer image, and query and verify it after each step.
+# The main job on a simulated adapter: build a firmware image from the example source and board file,
+# install it on the blank flash, build a newer one and update failsafe, and query and verify after each step.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >/dev/null
 BIN="$BUILD_DIR/bin"
+EXAMPLES="$ROOT/examples"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/fwdemo-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
@@ -17,27 +18,34 @@ run() { printf '$'; printf ' %q' "$@"; printf '\n'; "$@"; }
 missing=()
 need() { for p in "$@"; do [ -x "$BIN/$p" ] || missing+=("$p"); done; }
 
-need vtsim fwburn mkhcaimage
+need vtsim fwburn fwgen
 if ((${#missing[@]})); then
   echo "Not there yet: ${missing[*]}. The demo needs the simulator (vtsim), the burner (fwburn)"
-  echo "and the example image generator (mkhcaimage); these steps are skipped until they land."
+  echo "and the image creator (fwgen); these steps are skipped until they land."
   exit 0
 fi
 
 DEV=demo_hca
 BOARD_GUID=0x0002c90000001000
+FW="$EXAMPLES/vt23108_parallel.fw"
+BOARD="$EXAMPLES/vt23108_parallel.ini"
 say "Create a simulated adapter (device id 23108, 4 MB AMD-style parallel flash)"
 run "$BIN/vtsim" create "$DEV" --dev-id 23108 --flash amd-4m
 
-say "Generate two example firmware images (their GUIDs are placeholders: the board keeps its own)"
-run "$BIN/mkhcaimage" --version 1.2.0 --psid VT_0000000001 --vsd "Demo board" "$WORK/fw-1.2.0.bin"
-run "$BIN/mkhcaimage" --version 1.3.0 --psid VT_0000000001 --vsd "Demo board" "$WORK/fw-1.3.0.bin"
-run "$BIN/fwburn" -i "$WORK/fw-1.3.0.bin" verify
+say "Build the firmware image from the example source and the board file (its GUIDs are placeholders: the board keeps its own)"
+run "$BIN/fwgen" -fw "$FW" -conf "$BOARD" -dev_type VT23108 -wrimage "$WORK/fw-1.2.0.bin" -format binary
+run "$BIN/fwgen" -fw "$FW" -dev_type VT23108 -fwver
+run "$BIN/fwburn" -i "$WORK/fw-1.2.0.bin" verify
 
-say "Install the first image on the blank flash: no invariant sector yet, so -nofs; nothing to carry over either, so the board's GUIDs and the image's VSD/PSID"
+say "Install it on the blank flash: no invariant sector yet, so -nofs; nothing to carry over either, so the board's GUIDs and the image's VSD/PSID"
 run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.2.0.bin" -nofs -guid "$BOARD_GUID" -use_image_ps -y burn
 run "$BIN/fwburn" -d "$DEV" query
 run "$BIN/fwburn" -d "$DEV" verify
+
+say "Build a newer image: the same source and board, the minor version set on the command line"
+run "$BIN/fwgen" -fw "$FW" -conf "$BOARD" -dev_type VT23108 -wrimage "$WORK/fw-1.3.0.bin" -format binary \
+  "-FW.Minor Rev ID" 3
+run "$BIN/fwburn" -i "$WORK/fw-1.3.0.bin" query
 
 say "Update failsafe to the newer image (GUIDs, VSD and PSID are kept from the flash)"
 run "$BIN/fwburn" -d "$DEV" -i "$WORK/fw-1.3.0.bin" burn

@@ -1,7 +1,7 @@
 // Builds small adapter flash images, failsafe or short, with every field
 // settable, and tells where each part landed so that a test can corrupt one
-// field at a time. The example image generator uses it too. The layout is written out here independently of the
-// burner's own readers, so that a reader and this builder check each other.
+// field at a time. The layout is written out here independently of the burner's
+// own readers and of the image creator, so that they and this builder check each other.
 #pragma once
 
 #include <cstdint>

@@ -185,6 +185,8 @@ TEST(FwgenRun, CommandLinesWithTheirOutputAndStatus) {
          1},
         {{"-fw", FW, "-dev", "VT25208"},
          "\n-E- Bad FW file stamp. Expected \"25208 Firmware image\", found \"23108 Firmware image\"\n", 1},
+        {{"-fw", EXAMPLES + "vt25408_newgen.fw", "-dev", "VT26418"},
+         "\n-E- Bad FW file stamp. Expected \"25418 Firmware image\", found \"25408 Firmware image\"\n", 1},
         {{"-fw", FW, "-dev", "VT23108", "-FW.max_links=3"}, "", 0},
         {{"-fw", FW, "-dev", "VT23108", "-FW.max_links,1,2", "3"}, "\nParameter \"FW.max_links,1,2\" - invalid syntax.\n",
          1},

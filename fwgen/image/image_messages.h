@@ -76,4 +76,36 @@ inline constexpr char RAW_CANT_STAT[] = "Can't stat file \"%s\" - %s\n";
 inline constexpr char RAW_READ_ERROR[] = "Read error on file \"%s\" - %s\n";
 inline constexpr char RAW_SHORT_READ[] = "Read error on file \"%s\" - read only %d bytes (from %ld)\n";
 
+// Switch EEPROM image
+inline constexpr char NO_AMOUNT[] = "Parameter EEPROM.amount (amount of EEPROMS) must be specified.";
+inline constexpr char NOT_INT_UNS[] = "Parameter \"%s\" should be INT/UNS.";
+inline constexpr char NO_EEPROM_ADDRESS[] = "Parameter %s (slave I2C address of EEPROM #%d ) must be specified.";
+inline constexpr char NO_EEPROM_SIZE[] = "Parameter %s (size of EEPROM #%d in Kbytes) must be specified.";
+inline constexpr char NO_PLL_WORD[] = "Parameter PLL.w%d (%s dword of PLL) must be specified.";
+inline constexpr char PLL_LSB[] = "Fourth word of PLL (PLL.w4 parameter) - LSB byte should be zero.";
+inline constexpr char TOO_MANY_EEPROMS[] = "Too many EEPROMs (%d) - Maximum is %d";
+inline constexpr char ODD_EEPROMS[] = "EEPROMs amount (%d) must be even.";
+inline constexpr char EEPROM_TRACE_AMOUNT[] = "EEPROMs amount=%d\n";
+inline constexpr char EEPROM_TRACE_ENTRY[] = "EEPROM #%d: 0x%08x\n";
+inline constexpr char NO_START_PARAM[] = "Auto parameter %s must be specified.";
+inline constexpr char ASCII_START_PARAM[] = "Auto parameter \"%s\" can't be ASCII.";
+inline constexpr char START_TOO_LOW[] = "Section %s - start address (0x%x) must be greater than 0x%x\n";
+inline constexpr char LOAD_TOO_LOW[] = "Section %s - load address (0x%x) must be greater than 0x%x\n";
+inline constexpr char NO_BOOT_EXE[] = "\"%s\" executable must be specified.";
+inline constexpr char EXE_TRACE[] = "Exe: \"%s\"; start=0x%08x\n";
+inline constexpr char BOOT_NOT_ALIGNED[] = "Boot section - data size (0x%lx) must be 4-bytes aligned.";
+inline constexpr char MAIN_NOT_ALIGNED[] = "Main section - data size (0x%lx) must be 4-bytes aligned.";
+inline constexpr char SPECIAL_NOT_ALIGNED[] =
+    "Special area of GEO 0x%08x, tag %d - size (0x%lx) must be 4-bytes aligned.";
+inline constexpr char TOO_BIG_FIRST_HALF[] =
+    "Image too big (0x%x bytes) to fit to first half of EEPROMs (0x%x bytes)";
+inline constexpr char TOO_BIG_SECOND_HALF[] =
+    "Image too big (0x%x bytes) to fit to second half of EEPROMs (0x%x bytes)";
+inline constexpr char TOO_BIG[] = "Image too big (0x%x bytes) to fit to EEPROMs (0x%x bytes)";
+inline constexpr char SPECIAL_NAME[] = "SPECIAL-GEO:0x%08x";
+inline constexpr char IWI_NAME[] = "CRSPACE-IWI-GEO:0x%08x";
+inline constexpr char HBI_NAME[] = "CRSPACE-HBI-%d-GEO:0x%08x";
+inline constexpr char NBI_NAME[] = "CRSPACE-NBI-%d-GEO:0x%08x";
+inline constexpr char RMW_NAME[] = "CRSPACE-RMW-GEO:0x%08x";
+
 }  // namespace image_msg

@@ -6,6 +6,11 @@
 
 #include "fwgen/output/output_messages.h"
 
+OutSection fixed_section(std::string name, uint32_t offset, std::vector<uint8_t> bytes) {
+    return {std::move(name), offset,
+            [bytes = std::move(bytes)](std::vector<uint8_t>& out) { out.insert(out.end(), bytes.begin(), bytes.end()); }};
+}
+
 void AdapterOutput::write_failsafe_header(ImgWriter& text) {
     text.adapter_failsafe(ps_position[0], primary_base, ps_position[1], secondary_base);
 }
@@ -35,8 +40,10 @@ bool AdapterOutput::write_sections(ImgWriter* text, FILE* binary, const std::vec
     static const std::vector<uint8_t> FILL(0x10000, 0xFF);
     for (const OutSection& s : sections) {
         const uint32_t at = base + s.offset;
+        buffer_.clear();
+        s.encode(buffer_);
         if (!binary) {
-            text->block(s.name, at, 0, s.bytes.data(), s.bytes.size());
+            text->block(s.name, at, 0, buffer_.data(), buffer_.size());
             continue;
         }
         // A section that lies below what is already written gets no fill: it
@@ -46,8 +53,8 @@ bool AdapterOutput::write_sections(ImgWriter* text, FILE* binary, const std::vec
             std::fwrite(FILL.data(), 1, n, binary);
             write_position_ += uint32_t(n);
         }
-        std::fwrite(s.bytes.data(), 1, s.bytes.size(), binary);
-        write_position_ += uint32_t(s.bytes.size());
+        std::fwrite(buffer_.data(), 1, buffer_.size(), binary);
+        write_position_ += uint32_t(buffer_.size());
         if (std::ferror(binary)) return fail(outmsg::WRITE_FAILED, std::strerror(errno));
     }
     return true;

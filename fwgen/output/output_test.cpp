@@ -26,16 +26,16 @@ AdapterOutput small_adapter(bool failsafe) {
     AdapterOutput out;
     out.failsafe = failsafe;
     if (failsafe) {
-        out.invariant = {{"InvariantSector0", 0, counting(40, 0x10)},
-                         {"failsafe.exe", 40, counting(16, 0x40)},
-                         {"PrimaryPointerSector0", 0x100, counting(12, 0x60)},
-                         {"SecondaryPointerSector0", 0x200, counting(12, 0x70)}};
+        out.invariant = {fixed_section("InvariantSector0", 0, counting(40, 0x10)),
+                         fixed_section("failsafe.exe", 40, counting(16, 0x40)),
+                         fixed_section("PrimaryPointerSector0", 0x100, counting(12, 0x60)),
+                         fixed_section("SecondaryPointerSector0", 0x200, counting(12, 0x70))};
         out.primary_base = 0x300;
         out.secondary_base = 0x500;
         out.ps_position[0] = 0x100;
         out.ps_position[1] = 0x200;
     }
-    out.copy = {{"PrologSection_PLL_EEPROMID", 0, counting(40, 0x80)}, {"boot2.exe", 40, counting(6, 0xc0)}};
+    out.copy = {fixed_section("PrologSection_PLL_EEPROMID", 0, counting(40, 0x80)), fixed_section("boot2.exe", 40, counting(6, 0xc0))};
     out.header.guid = {{0x24, 0}};
     out.header.crc = {{{0x28, 0}, {0x48, 0}, {0x4c, 0}}};
     out.header.major = 1;

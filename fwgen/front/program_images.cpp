@@ -1,0 +1,76 @@
+#include "fwgen/front/program_images.h"
+
+#include "fwgen/image/timage.h"
+#include "fwgen/output/adapter_output.h"
+#include "fwgen/params/run_settings.h"
+
+namespace {
+
+// The adapter flash image behind the run's interface; write hands its
+// sections and header records to the adapter writers.
+class AdapterRunImage : public RunImage {
+public:
+    explicit AdapterRunImage(const TImageOptions& options) : image_(options) {}
+
+    bool init(ParamDb& params) override { return check(image_.init(params)); }
+    bool fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) override {
+        return check(image_.fw_version(major, minor, subminor));
+    }
+    bool apply_parameters(ParamDb& params, MultiFile& source) override {
+        return check(image_.apply_parameters(params, source));
+    }
+    bool build(ParamDb& params, MultiFile& source) override { return check(image_.build(params, source)); }
+
+    bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
+        AdapterOutput out;
+        out.failsafe = image_.failsafe();
+        for (const auto* list : {&image_.invariant(), &image_.sections()}) {
+            for (const auto& s : *list) {
+                const ImSection* section = s.get();
+                (list == &image_.sections() ? out.copy : out.invariant)
+                    .push_back({section->name, section->offset,
+                                [section](std::vector<uint8_t>& bytes) { section->serialize(bytes); }});
+            }
+        }
+        out.primary_base = image_.primary_base;
+        out.secondary_base = image_.secondary_base;
+        // The failsafe area holds the invariant sector, failsafe.exe and the two pointer sectors.
+        if (out.failsafe && out.invariant.size() == 4) {
+            out.ps_position[0] = out.invariant[2].offset;
+            out.ps_position[1] = out.invariant[3].offset;
+        }
+        out.header.guid = image_.guid_records;
+        out.header.guids = image_.guids_records;
+        out.header.vsd = image_.vsd_records;
+        out.header.crc = image_.crc_records;
+        if (image_.params) fill_version_lines(*image_.params, out.header);
+        if (!out.write(path, keyword, device_id)) return fail_text(out.err_text());
+        return true;
+    }
+
+private:
+    bool check(bool ok) {
+        if (!ok) fail_text(image_.err_text());
+        return ok;
+    }
+    TImage image_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request) {
+    fail("Switch images (device %u) are not built by this fwgen yet.", request.device_id);
+    return nullptr;
+}
+
+std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request) {
+    TImageOptions options;
+    options.device_id = request.device_id;
+    options.failsafe = run_settings().failsafe;
+    options.exp_rom_path = request.exp_rom_path.value_or("");
+    options.user_data_path = request.user_data_path.value_or("");
+    options.conf_path = request.conf_path.value_or("");
+    options.with_info = request.with_info;
+    options.vsd_swap = request.vsd_swap;
+    return std::make_unique<AdapterRunImage>(options);
+}

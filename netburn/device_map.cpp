@@ -1,0 +1,34 @@
+#include "netburn/device_map.h"
+
+#include "netburn/korva_error.h"
+#include "netburn/messages.h"
+
+#define KORVA_UNIT "fwimage"
+
+void DeviceMap::Addr2OffsetDev(uint32_t address, uint32_t& offset, uint8_t& device) const {
+    if (entries_.empty()) {
+        offset = address;
+        device = 0;
+        return;
+    }
+    uint32_t left = address;
+    for (const Entry& e : entries_) {
+        if (left < e.size) {
+            offset = left;
+            device = e.device;
+            return;
+        }
+        left -= e.size;
+    }
+    KORVA_FAIL(ERR_NO_MAPPING, address);
+}
+
+uint32_t DeviceMap::OffsetDev2Addr(uint32_t offset, uint8_t device) const {
+    if (entries_.empty() && device == 0) return offset;
+    uint64_t before = 0;
+    for (const Entry& e : entries_) {
+        if (e.device == device) return uint32_t(before + offset);
+        before += e.size;
+    }
+    KORVA_FAIL(ERR_NO_LOCATION, unsigned(device), offset);
+}

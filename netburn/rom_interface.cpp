@@ -1,0 +1,426 @@
+#include "netburn/rom_interface.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/be_words.h"
+#include "common/numbers.h"
+#include "hcaimage/hca_layout.h"
+#include "netburn/korva_error.h"
+#include "netburn/messages.h"
+
+#define KORVA_UNIT "rominterface"
+
+namespace {
+
+const char* const OP_NAMES[] = {"Write", "Read", "EraseSector", "Start", "Stop", "BurnImage", "BSNGet", "GetVsd",
+                                "GetAttr"};
+constexpr int OP_COUNT = sizeof OP_NAMES / sizeof OP_NAMES[0];
+
+std::string hex_guid(uint64_t guid) { return format_text("0x%016llx", static_cast<unsigned long long>(guid)); }
+
+std::string join_guids(const GuidSet& guids) {
+    std::string text;
+    for (uint64_t g : guids) text += (text.empty() ? "" : " ") + hex_guid(g);
+    return text;
+}
+
+// A hexadecimal word of a Read answer: "0x" and at most 8 digits.
+bool parse_word(const std::string& text, uint32_t& value) {
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    return parse_hex_u32(text.c_str(), value) == NumStatus::OK;
+}
+
+bool parse_guid(const std::string& text, uint64_t& value) {
+    return !text.empty() && parse_hex_u64(text.c_str(), value) == NumStatus::OK;
+}
+
+}  // namespace
+
+std::string ServerDesc::printed() const {
+    static const char* const PREFIXES[] = {"I2C:", "PCI:", "PPC:", "IB:"};
+    const std::string prefix = type >= 1 && type <= 4 ? PREFIXES[type - 1] : "UNKNOWN";
+    return prefix + host + ":" + std::to_string(port);
+}
+
+uint32_t field_size(int type) {
+    switch (type) {
+    case FIELD_SIGNATURE: return 4;
+    case FIELD_GUIDS: return 32;
+    case FIELD_GUID: return 8;
+    case FIELD_SYSGUID: return 8;
+    case FIELD_BSN: return 64;
+    case FIELD_VSD: return 208;
+    default: return 0;
+    }
+}
+
+RomInterface::RomInterface(std::string display_name, std::string kind, unsigned chunk_log2)
+    : display_name_(std::move(display_name)), kind_(std::move(kind)), chunk_log2_(chunk_log2) {}
+
+RomInterface::~RomInterface() = default;
+
+void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t colon = server.find(':', from);
+        parts.push_back(server.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    if (parts.size() != 3) KORVA_FAIL(ERR_SERVER_FORMAT, server.c_str());
+    static const struct {
+        const char* name;
+        int code;
+    } TYPES[] = {{"I2C", 1}, {"PPC", 3}, {"IB", 4}, {"PCI", 2}};
+    server_.type = 0;
+    for (const auto& t : TYPES)
+        if (parts[0] == t.name) server_.type = t.code;
+    if (server_.type == 0) KORVA_FAIL(ERR_SERVER_TYPE, server.c_str());
+    uint32_t port = 0;
+    if (!parse_dec_u32(parts[2].c_str(), port)) KORVA_FAIL(ERR_PORT_FORMAT, parts[2].c_str());
+    server_.host = parts[1];
+    server_.port = port;
+
+    socket_ = std::make_unique<ClientSocket>(layer);
+    socket_->connect(server_.host, server_.port);
+
+    socket_->send("vsMultiMaxGet");
+    const std::string limit = socket_->receive();
+    uint32_t max = 1;
+    multi_max_ = !Response::isError(limit) && parse_dec_u32(limit.c_str(), max) && max > 0 ? max : 1;
+
+    socket_->send("IfcVersion");
+    const std::string version = socket_->receive();
+    char* end = nullptr;
+    const double v = strtod(version.c_str(), &end);
+    if (Response::isError(version) || version.empty() || *end != '\0')
+        KORVA_FAIL(ERR_NO_VERSION, server_.printed().c_str(), version.c_str());
+    if (v < REQUIRED_VERSION) KORVA_FAIL(ERR_OLD_VERSION, server_.printed().c_str(), v, REQUIRED_VERSION);
+    version_ = v;
+
+    LoadDevices();
+    SetActiveDevices(active_);
+}
+
+void RomInterface::Close() { socket_.reset(); }
+
+std::string RomInterface::Transact(const std::string& request) {
+    socket_->Respond(request);
+    return socket_->receive();
+}
+
+void RomInterface::LoadDevices() {
+    socket_->send("NsGetDeviceByType device");
+    const std::string response = socket_->receive();
+    devices_.clear();
+    owner_.clear();
+    for (const std::string& record : Response::TclSplit(response)) {
+        const std::vector<std::string> e = Response::TclSplit(record);
+        auto element = [&](size_t i) { return i < e.size() ? e[i] : std::string(); };
+        uint32_t tcp_port = 0, ports = 0;
+        uint64_t sys = 0, node = 0, port_guid = 0;
+        if (!parse_dec_u32(element(2).c_str(), tcp_port)) KORVA_FAIL(ERR_BAD_TCP_PORT, element(2).c_str());
+        if (!parse_guid(element(3), sys)) KORVA_FAIL(ERR_BAD_SYS_GUID, element(3).c_str());
+        if (!parse_guid(element(4), node)) KORVA_FAIL(ERR_BAD_NODE_GUID, element(4).c_str());
+        if (!parse_guid(element(5), port_guid)) KORVA_FAIL(ERR_BAD_PORT_GUID, element(5).c_str());
+        if (!parse_dec_u32(element(6).c_str(), ports)) KORVA_FAIL(ERR_BAD_PORT_NUM, element(6).c_str());
+        auto known = devices_.find(node);
+        if (known == devices_.end()) {
+            Device d;
+            d.node_guid = node;
+            d.sys_guid = sys;
+            d.ports = ports;
+            d.tcp_port = tcp_port;
+            d.text7 = element(7);
+            d.text9 = element(9);
+            known = devices_.emplace(node, d).first;
+            owner_[node] = node;
+        } else if (known->second.ports != ports) {
+            KORVA_FAIL(ERR_PORTS_INCONSISTENT, hex_guid(node).c_str(), known->second.ports, record.c_str());
+        }
+        known->second.port_guids.push_back(port_guid);
+        owner_[port_guid] = node;
+    }
+}
+
+GuidSet RomInterface::TableGuids() const {
+    GuidSet guids;
+    for (const auto& [node, d] : devices_) guids.insert(node);
+    return guids;
+}
+
+const RomInterface::Device* RomInterface::FindDevice(uint64_t guid) const {
+    const auto owner = owner_.find(guid);
+    if (owner == owner_.end()) return nullptr;
+    return &devices_.at(owner->second);
+}
+
+void RomInterface::SetActiveDevices(const GuidSet& guids) {
+    if (!devices_.empty() || socket_) {
+        GuidSet unknown;
+        for (uint64_t g : guids)
+            if (!FindDevice(g)) unknown.insert(g);
+        if (!unknown.empty()) KORVA_FAIL(ERR_UNKNOWN_GUIDS, join_guids(unknown).c_str());
+    }
+    active_ = guids;
+    saved_.clear();
+}
+
+void RomInterface::SetActiveGroup(const GuidSet& guids) {
+    saved_.push_back(active_);
+    active_.clear();
+    for (uint64_t g : guids)
+        if (!failed_.count(g)) active_.insert(g);
+}
+
+void RomInterface::RestoreActive() {
+    if (saved_.empty()) return;
+    active_.clear();
+    for (uint64_t g : saved_.back())
+        if (!failed_.count(g)) active_.insert(g);
+    saved_.pop_back();
+}
+
+void RomInterface::DropDevices(const GuidSet& guids) {
+    for (uint64_t g : guids) {
+        active_.erase(g);
+        failed_.insert(g);
+    }
+}
+
+void RomInterface::DeviceError(uint64_t guid, const std::string& text) {
+    if (!FindDevice(guid)) KORVA_FAIL(ERR_NO_SUCH_DEVICE, static_cast<unsigned long long>(guid), text.c_str());
+    printf(BURN_FAILED_LINE, hex_guid(guid).c_str(), text.c_str());
+    fflush(stdout);
+    DropDevices({guid});
+    if (active_.empty()) KORVA_FAIL(ERR_NO_MORE_DEVICES);
+}
+
+std::string RomInterface::GenBaseRequest(int op) {
+    if (op < 0 || op >= OP_COUNT) KORVA_FAIL(ERR_UNKNOWN_OP, op);
+    std::string request;
+    if (op == OP_BSN_GET) {
+        request = std::string("cr") + OP_NAMES[op];
+        if (active_.size() > 1) KORVA_FAIL(ERR_SINGLE_TARGET, OP_NAMES[op], active_.size());
+    } else {
+        request = "vs" + (op == OP_GET_VSD ? std::string() : kind_) + OP_NAMES[op] + "Multi " +
+                  std::to_string(active_.size());
+    }
+    request += " ";
+    for (uint64_t g : active_) request += hex_guid(g) + " ";
+    return request;
+}
+
+void RomInterface::AddAddress(std::string& request, int op, uint32_t address, uint32_t size) {
+    if (!convertor_) KORVA_FAIL(ERR_NO_CONVERTOR, request.c_str(), server_.printed().c_str());
+    if (active_.size() > multi_max_)
+        KORVA_FAIL(ERR_MULTI_MAX, multi_max_, active_.size(), request.c_str(), server_.printed().c_str());
+    uint32_t offset = 0;
+    uint8_t device = 0;
+    convertor_->Addr2OffsetDev(address, offset, device);
+    request += format_text("0x%x ", unsigned(device));
+    if (op != OP_ERASE_SECTOR) request += std::to_string(size) + " ";
+    request += format_text("0x%x ", offset);
+}
+
+std::map<uint64_t, std::string> RomInterface::SplitResponse(const std::string& response, bool ack_means_all) {
+    std::map<uint64_t, std::string> elements;
+    const GuidSet targets = active_;
+    if (ack_means_all && response == "ACK") {
+        for (uint64_t g : targets) elements[g] = "ACK";
+        return elements;
+    }
+    if (Response::isError(response)) {
+        const std::string text = Response::errorText(response);
+        for (uint64_t g : targets) DeviceError(g, text);
+        return elements;
+    }
+    const std::vector<std::string> split = Response::TclSplit(response);
+    if (split.size() != targets.size())
+        KORVA_FAIL(ERR_RESPONSE_COUNT, server_.printed().c_str(), targets.size(), split.size(), response.c_str());
+    size_t i = 0;
+    for (uint64_t g : targets) {
+        const std::string& element = split[i++];
+        if (Response::isError(element)) DeviceError(g, Response::errorText(element));
+        else elements[g] = element;
+    }
+    return elements;
+}
+
+void RomInterface::Start() {
+    const std::string request = GenBaseRequest(OP_START);
+    SplitResponse(Transact(request), true);
+}
+
+void RomInterface::Stop() {
+    const std::string request = GenBaseRequest(OP_STOP);
+    SplitResponse(Transact(request), true);
+}
+
+DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
+    std::string request = GenBaseRequest(OP_READ);
+    const uint32_t words = (size + 3) / 4;
+    AddAddress(request, OP_READ, address, words * 4);
+    const std::string response = Transact(request);
+    DeviceData data;
+    for (const auto& [guid, element] : SplitResponse(response, false)) {
+        std::vector<std::string> items = Response::TclSplit(element);
+        if (items.size() != words) KORVA_FAIL(ERR_EXTRACT, response.c_str());
+        std::vector<uint8_t> bytes(words * 4);
+        for (uint32_t w = 0; w < words; ++w) {
+            uint32_t value;
+            if (!parse_word(items[w], value)) KORVA_FAIL(ERR_EXTRACT, response.c_str());
+            put_be32(bytes.data() + 4 * w, value);
+        }
+        bytes.resize(size);
+        data[guid] = std::move(bytes);
+    }
+    return data;
+}
+
+void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, bool verify) {
+    std::string request = GenBaseRequest(OP_WRITE);
+    AddAddress(request, OP_WRITE, address, uint32_t(data.size()));
+    std::vector<uint8_t> padded = data;
+    padded.resize((data.size() + 3) / 4 * 4, 0xFF);
+    for (size_t i = 0; i < padded.size(); i += 4) request += format_text("0x%x ", get_be32(padded.data() + i));
+    SplitResponse(Transact(request), true);
+    if (!verify || active_.empty()) return;
+    for (const auto& [guid, got] : Read(address, uint32_t(data.size()))) {
+        for (size_t i = 0; i < data.size(); i += 4) {
+            if (memcmp(got.data() + i, padded.data() + i, std::min<size_t>(4, data.size() - i)) == 0) continue;
+            uint8_t read[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            memcpy(read, got.data() + i, std::min<size_t>(4, data.size() - i));
+            DeviceError(guid, format_text(ERR_VERIFY, unsigned(address + i), get_be32(padded.data() + i), get_be32(read)));
+            break;
+        }
+    }
+}
+
+void RomInterface::Erase(uint32_t address) {
+    std::string request = GenBaseRequest(OP_ERASE_SECTOR);
+    AddAddress(request, OP_ERASE_SECTOR, address, 0);
+    SplitResponse(Transact(request), true);
+}
+
+void RomInterface::BurnImage(const std::string& image_text) {
+    const std::string request = GenBaseRequest(OP_BURN_IMAGE) + image_text;
+    SplitResponse(Transact(request), true);
+}
+
+uint32_t RomInterface::GetSectorSize() {
+    if (active_.size() != 1) KORVA_FAIL(ERR_SECTOR_SIZE_COUNT, active_.size());
+    const std::string request = GenBaseRequest(OP_GET_ATTR) + "sector_size ";
+    const std::string response = Transact(request);
+    const auto elements = SplitResponse(response, false);
+    if (elements.empty()) KORVA_FAIL(ERR_ATTR_FORMAT, "", response.c_str());
+    const std::string& value = elements.begin()->second;
+    uint32_t size = 0;
+    if (!parse_dec_u32(value.c_str(), size)) KORVA_FAIL(ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str());
+    return size;
+}
+
+std::string RomInterface::GetVsd(uint64_t guid) {
+    SetOneActive(guid);
+    std::string vsd;
+    try {
+        const auto elements = SplitResponse(Transact(GenBaseRequest(OP_GET_VSD)), false);
+        if (!elements.empty()) vsd = elements.begin()->second;
+    } catch (...) {
+        RestoreActive();
+        throw;
+    }
+    RestoreActive();
+    return vsd;
+}
+
+std::string RomInterface::BSNGet(uint64_t guid) {
+    SetOneActive(guid);
+    std::string bsn;
+    try {
+        const std::string response = Transact(GenBaseRequest(OP_BSN_GET));
+        if (Response::isError(response)) DeviceError(guid, Response::errorText(response));
+        else bsn = response;
+    } catch (...) {
+        RestoreActive();
+        throw;
+    }
+    RestoreActive();
+    return bsn;
+}
+
+bool RomInterface::GetField(uint64_t guid, int type, std::vector<uint8_t>& out) {
+    const Device* d = FindDevice(guid);
+    if (!d) KORVA_FAIL(ERR_FIELD_NO_DEVICE, type, static_cast<unsigned long long>(guid));
+    out.assign(field_size(type), 0);
+    auto put_guid = [&](size_t at, uint64_t g) {
+        put_be32(out.data() + at, uint32_t(g >> 32));
+        put_be32(out.data() + at + 4, uint32_t(g));
+    };
+    switch (type) {
+    case FIELD_GUIDS: {
+        if (d->port_guids.size() != d->ports)
+            KORVA_FAIL(ERR_PORT_GUID_COUNT, static_cast<unsigned long long>(d->node_guid), d->ports,
+                       d->port_guids.size());
+        if (d->port_guids.size() != 1 && d->port_guids.size() != 2)
+            KORVA_FAIL(ERR_GUIDS_PORTS, d->port_guids.size());
+        const uint64_t port1 = d->port_guids[0];
+        const uint64_t port2 = d->port_guids.size() == 2 ? d->port_guids[1] : port1 + 1;
+        put_guid(0, d->node_guid);
+        put_guid(8, port1);
+        put_guid(16, port2);
+        put_guid(24, d->sys_guid);
+        return true;
+    }
+    case FIELD_GUID:
+        put_guid(0, d->node_guid);
+        return true;
+    case FIELD_SYSGUID:
+        put_guid(0, d->sys_guid);
+        return true;
+    case FIELD_BSN:
+    case FIELD_VSD: {
+        const GuidSet before = failed_;
+        const std::string text = type == FIELD_BSN ? BSNGet(guid) : GetVsd(guid);
+        if (failed_.count(guid) && !before.count(guid)) return false;
+        memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
+        return true;
+    }
+    default:
+        KORVA_FAIL(ERR_FIELD_UNKNOWN, type);
+    }
+}
+
+GuidSet RomInterface::ReadCheck(uint32_t address, uint32_t size,
+                                const std::function<bool(const std::vector<uint8_t>&)>& check) {
+    GuidSet passed;
+    for (const auto& [guid, bytes] : Read(address, size))
+        if (check(bytes)) passed.insert(guid);
+    return passed;
+}
+
+uint32_t RemoteFlashInterface::GetSectorSize() {
+    if (sector_size_ == 0) sector_size_ = RomInterface::GetSectorSize();
+    return sector_size_;
+}
+
+void RemoteFlashInterface::Erase(uint32_t address) {
+    const uint32_t sector = GetSectorSize();
+    if (sector == 0 || address % sector != 0) KORVA_FAIL(ERR_ERASE_ALIGN, address, sector);
+    RomInterface::Erase(address);
+}
+
+// The adapter keeps its VSD text in groups of four bytes, each group reversed.
+bool RemoteFlashInterface::GetField(uint64_t guid, int type, std::vector<uint8_t>& out) {
+    if (!RomInterface::GetField(guid, type, out)) return false;
+    if (type == FIELD_VSD) swap_text_groups(out.data(), out.size());
+    return true;
+}
+
+void RemoteI2cInterface::Write(uint32_t address, const std::vector<uint8_t>& data, bool) {
+    RomInterface::Write(address, data, true);
+}
+
+uint32_t RemoteI2cInterface::GetSectorSize() { KORVA_FAIL(ERR_NO_SECTOR_SIZE, DisplayName().c_str()); }

@@ -1,0 +1,117 @@
+// Images that fwgen builds from the example firmware sources: the binary and
+// the text image hold the same bytes, the burner verifies and burns them, and
+// a newer build updates a burnt adapter failsafe.
+#include <gtest/gtest.h>
+
+#include "imgfile/img_reader.h"
+#include "tests/support/sim_dir.h"
+
+namespace {
+
+const std::string EXAMPLES = std::string(FWSUITE_SOURCE_DIR) + "/examples/";
+
+struct Example {
+    const char* name;       // examples/<name>.fw and .ini
+    const char* dev_type;
+    std::vector<std::string> create;  // vtsim create arguments after the name
+};
+
+const Example PARALLEL = {"vt23108_parallel", "VT23108", {"--dev-id", "23108", "--flash", "amd-4m"}};
+const Example SPI = {"vt25204_spi", "VT25204", {"--dev-id", "25204", "--flash", "spi-2m", "--flash-type", "spi"}};
+
+class FwgenImages : public SimDirTest {
+protected:
+    RunResult fwgen(const Example& e, const std::string& out, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"-fw", EXAMPLES + e.name + ".fw", "-conf", EXAMPLES + e.name + ".ini",
+                                         "-dev_type", e.dev_type, "-wrimage", out};
+        args.insert(args.end(), more.begin(), more.end());
+        return run("fwgen", args);
+    }
+    std::string text_of(const std::string& path) {
+        const std::vector<uint8_t> bytes = read_file(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // The blocks of a text image laid out at their positions over 0xFF.
+    std::vector<uint8_t> laid_out(const std::string& img_path) {
+        const std::string text = text_of(img_path);
+        write_text(file("blocks.img"), text.substr(text.find("START ")));
+        ImgBlockReader reader;
+        std::vector<ImgBlock> blocks;
+        EXPECT_TRUE(reader.read(file("blocks.img"), blocks)) << reader.err();
+        std::vector<uint8_t> image;
+        for (const ImgBlock& b : blocks) {
+            if (image.size() < b.position + b.bytes.size()) image.resize(b.position + b.bytes.size(), 0xFF);
+            std::copy(b.bytes.begin(), b.bytes.end(), image.begin() + b.position);
+        }
+        return image;
+    }
+};
+
+TEST_F(FwgenImages, BinaryVerifiesAndTextBlocksHoldTheSameBytes) {
+    for (const Example& e : {PARALLEL, SPI}) {
+        const RunResult bin = fwgen(e, file("fw.bin"), {"-format", "BINARY"});
+        EXPECT_EQ(bin.out, "") << e.name;
+        ASSERT_EQ(bin.status, 0) << e.name;
+        const RunResult verify = run("fwburn", {"-i", file("fw.bin"), "verify"});
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_NE(verify.out.find("FW Image verification succeeded. Image is OK."), std::string::npos);
+
+        ASSERT_EQ(fwgen(e, file("fw.img")).status, 0) << e.name;
+        EXPECT_EQ(laid_out(file("fw.img")), read_file(file("fw.bin"))) << e.name;
+    }
+    // The failsafe text image's header: where the burner replaces GUIDs and
+    // VSDs and recomputes CRCs, and where each copy and pointer sector lies.
+    const std::string img = text_of(file("fw.img"));
+    EXPECT_EQ(img.substr(0, img.find("START ")),
+              "\nDEVICE_TYPE VT25204\n\n\n"
+              "REPLACE GUIDS 00030168 00\nREPLACE GUIDS 00040168 00\n"
+              "REPLACE VSD  00010020 00\nREPLACE VSD  00020020 00\n"
+              "REPLACE CRC  00030158 00 00030184 00 00030188 00\nREPLACE CRC  00040158 00 00040184 00 00040188 00\n"
+              "REPLACE CRC  00010000 00 00010100 00 00010104 00\nREPLACE CRC  00020000 00 00020100 00 00020104 00\n\n"
+              "PS        0 00010000 00\nSIGNATURE 0 00010008 00\nIMAGE     0 00030000 00\n\n"
+              "PS        1 00020000 00\nSIGNATURE 1 00020008 00\nIMAGE     1 00040000 00\n\n\n");
+}
+
+TEST_F(FwgenImages, BurnThenUpdateFailsafeWithANewerBuild) {
+    for (const Example& e : {PARALLEL, SPI}) {
+        std::vector<std::string> create = {"create", "hca"};
+        create.insert(create.end(), e.create.begin(), e.create.end());
+        vtsim(create);
+        ASSERT_EQ(fwgen(e, file("old.bin"), {"-format", "binary"}).status, 0);
+        ASSERT_EQ(fwgen(e, file("new.bin"), {"-format", "binary", "-FW.Minor Rev ID", "3"}).status, 0);
+        const RunResult install = run(
+            "fwburn", {"-d", "hca", "-i", file("old.bin"), "-nofs", "-guid", "0x0002c90000001000", "-use_image_ps", "-y",
+                       "burn"});
+        ASSERT_EQ(install.status, 0) << install.out;
+        const RunResult update = run("fwburn", {"-d", "hca", "-i", file("new.bin"), "burn"});
+        ASSERT_EQ(update.status, 0) << update.out;
+        EXPECT_EQ(run("fwburn", {"-d", "hca", "verify"}).status, 0);
+        const RunResult query = run("fwburn", {"-d", "hca", "query"});
+        EXPECT_NE(query.out.find("FW Version:      1.3.0\n"), std::string::npos) << query.out;
+        EXPECT_NE(query.out.find("GUIDs:           0002c90000001000 0002c90000001001"), std::string::npos) << query.out;
+        vtsim({"remove", "hca"});
+    }
+}
+
+TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
+    // VT26418 builds for 25418: the source must carry that device's stamp.
+    std::string source = text_of(EXAMPLES + "vt25408_newgen.fw");
+    source.replace(source.find("VT25408"), 7, "VT25418");
+    write_text(file("vt25418.fw"), source);
+    const RunResult r = run("fwgen", {"-fw", file("vt25418.fw"), "-dev_type", "VT26418", "-wrimage", file("ng.img")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string img = text_of(file("ng.img"));
+    EXPECT_EQ(img.substr(0, 21), "\nDEVICE_TYPE VT25418\n");
+    // No failsafe area on a new-generation adapter: one copy at 0.
+    EXPECT_EQ(img.find("PS "), std::string::npos);
+    EXPECT_NE(img.find("START PrologSection_PLL_EEPROMID 00000000 00\n"), std::string::npos);
+
+    const RunResult dwords = fwgen(PARALLEL, file("w.txt"), {"-format", "dwords", "-nofs"});
+    EXPECT_EQ(dwords.out, "\n-E- Error: HCA image compiler currently supports only IMAGE and BINARY formats\n\n");
+    EXPECT_EQ(dwords.status, 1);
+    EXPECT_EQ(text_of(file("w.txt")), "\n");
+    EXPECT_EQ(run("fwgen", {"-help"}).status, 0);
+    EXPECT_EQ(run("fwgen", {}).status, 1);
+}
+
+}  // namespace

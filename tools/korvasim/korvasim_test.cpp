@@ -1,0 +1,94 @@
+#include "tools/korvasim/korvasim.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "netburn/rom_interface.h"
+#include "tests/support/hca_image.h"
+#include "tests/support/sim_dir.h"
+
+extern char** environ;
+
+namespace {
+
+TEST(KorvasimArgs, DevicesAndOptions) {
+    KorvasimSetup setup;
+    LastError err;
+    ASSERT_TRUE(parse_korvasim_args({"--port", "0", "--multi-max", "4", "--split", "--unreachable", "b:3",
+                                     "a,node=0x10,port=0x11,sys=0x13,bsn=VT1,vsd=text, with comma", "b"},
+                                    setup, err))
+        << err.err();
+    ASSERT_EQ(setup.devices.size(), 2u);
+    const ServedDevice& a = setup.devices[0];
+    EXPECT_EQ(a.name, "a");
+    EXPECT_EQ(a.node_guid, 0x10u);
+    EXPECT_EQ(a.given_ports, std::vector<uint64_t>{0x11});
+    EXPECT_EQ(a.sys_guid, 0x13u);
+    EXPECT_EQ(a.bsn, "VT1");
+    EXPECT_EQ(a.vsd, "text, with comma");
+    EXPECT_EQ(setup.options.multi_max, 4u);
+    EXPECT_TRUE(setup.options.split);
+    EXPECT_EQ(setup.options.unreachable_after.at("b"), 3u);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{}, "no devices given"},
+        {{"a", "--port"}, "option --port needs a value"},
+        {{"a", "--port", "x"}, "bad number for --port: x"},
+        {{"a,node=zz"}, "bad GUID in \"a,node=zz\""},
+        {{"a,colour=red"}, "bad device description \"a,colour=red\""},
+        {{"a", "--frobnicate", "1"}, "unknown option --frobnicate"},
+    };
+    for (const auto& c : bad) {
+        KorvasimSetup s;
+        EXPECT_FALSE(parse_korvasim_args(c.args, s, err));
+        EXPECT_STREQ(err.err(), c.message);
+    }
+}
+
+class KorvasimProgram : public SimDirTest {};
+
+// The real program: it tells its port, serves a client and ends on SIGTERM.
+TEST_F(KorvasimProgram, ListensServesAndStopsOnSigterm) {
+    vtsim({"create", "hca0", "--dev-id", "23108", "--flash", "amd-4m"});
+    write_file(file("fw.bin"), build_hca_image().bytes);
+    vtsim({"load", "hca0", file("fw.bin")});
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string path = bin_path("korvasim");
+    std::vector<char*> argv{const_cast<char*>(path.c_str()), const_cast<char*>("hca0"), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    close(out[1]);
+    FILE* from = fdopen(out[0], "r");
+    char line[128] = {};
+    ASSERT_NE(fgets(line, sizeof line, from), nullptr);
+    unsigned port = 0;
+    ASSERT_EQ(sscanf(line, "korvasim: listening on port %u", &port), 1) << line;
+
+    for (int client = 0; client < 2; ++client) {
+        RemoteFlashInterface rom(5);
+        rom.Init("IB:localhost:" + std::to_string(port));
+        EXPECT_EQ(rom.TableGuids(), GuidSet{0x0002C90100000100});
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fclose(from);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+}  // namespace
