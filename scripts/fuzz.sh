@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh --check                  each target over its seeds, then a few seconds of
 #                                            fuzzing: what scripts/test.sh runs
 #   scripts/fuzz.sh --list                   the targets
-# FUZZ_MAX_RUNS=<n> also ends each run after n executions.
+# FUZZ_MAX_RUNS=<n> also ends each run after n executions; FUZZ_NO_BUILD=1 runs the targets as
+# they were last built (a long run goes on while the sources change).
 # A run grows <build>/corpus/<target> from the seeds in tests/fuzz/corpus/<target> and leaves any
 # crashing, hanging or leaking input in <build>/findings/<target>/, its log in <build>/logs.
 set -euo pipefail
@@ -21,9 +22,11 @@ esac
 TARGET="${1:-all}"
 SECONDS_EACH="${2:-60}"
 
-"$ROOT/scripts/setup.sh"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFWSUITE_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzzers >/dev/null
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  "$ROOT/scripts/setup.sh"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFWSUITE_FUZZ=ON >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzzers >/dev/null
+fi
 
 mapfile -t TARGETS < <(cd "$BUILD_DIR/bin" && ls fuzz_* | sort)
 if [ "$MODE" = list ]; then printf '%s\n' "${TARGETS[@]}"; exit 0; fi
