@@ -1,14 +1,21 @@
 #include "eeburn/eeprom_image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "eeburn/device_messages.h"
+#include "imgfile/img_reader.h"
+#include "imgfile/img_records.h"
+#include "imgfile/img_writer.h"
 
 namespace {
 
+constexpr const char* SPACE = " \t\r\n\f\v";
+
+// Data words are bare hexadecimal digits.
 bool hex_digits(const std::string& token) {
     if (token.empty()) return false;
     for (char c : token)
@@ -39,56 +46,50 @@ bool EepromImageFile::open(const char* path) {
     whole << in.rdbuf();
     const std::string text = whole.str();
 
-    // Outside a block the file reads line by line; inside one, token by token.
+    // Outside a block the file reads line by line; inside one, word by word,
+    // whatever lines the words stand on. Both count towards the position that
+    // an unexpected end names.
     int count = 0;
     size_t pos = 0;
-    auto next_token = [&](std::string& token) {
-        const size_t begin = text.find_first_not_of(" \t\r\n\f\v", pos);
+    auto next_word = [&](std::string& word) {
+        const size_t begin = text.find_first_not_of(SPACE, pos);
         if (begin == std::string::npos) {
             pos = text.size();
             return false;
         }
-        const size_t end = text.find_first_of(" \t\r\n\f\v", begin);
-        token = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        pos = end == std::string::npos ? text.size() : end;
+        const size_t end = std::min(text.find_first_of(SPACE, begin), text.size());
+        word = text.substr(begin, end - begin);
+        pos = end;
         ++count;
         return true;
     };
     while (pos < text.size()) {
-        const size_t eol = text.find('\n', pos);
-        const std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-        pos = eol == std::string::npos ? text.size() : eol + 1;
+        const size_t eol = std::min(text.find('\n', pos), text.size());
+        const std::string_view line(text.data() + pos, eol - pos);
+        pos = std::min(eol + 1, text.size());
         ++count;
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#' || line[first] == '\r') continue;
-        std::istringstream words(line);
-        std::string keyword, name, offset_text, address_text;
-        words >> keyword;
-        if (keyword != "START") continue;
-        words >> name >> offset_text >> address_text;
-        char* end1 = nullptr;
-        char* end2 = nullptr;
-        const unsigned long offset = strtoul(offset_text.c_str(), &end1, 16);
-        const unsigned long address = strtoul(address_text.c_str(), &end2, 16);
-        if (name.empty() || offset_text.empty() || address_text.empty() || *end1 || *end2 || offset > 0xFFFFFFFFul ||
-            address > 0xFF)
+        if (img_skipped_line(line)) continue;
+        const std::vector<std::string_view> words = img_words(line, SPACE);
+        if (words.empty() || words[0] != img::START) continue;
+        uint32_t offset = 0, address = 0;
+        if (words.size() < 4 || !img_hex_u32(words[2], offset) || !img_hex_u32(words[3], address) || address > 0xFF)
             return fail(MSG_BAD_START_LINE, path, count);
-        EepromSection block{name, uint8_t(address), uint32_t(offset), 0, 0, {}};
+        EepromSection block{std::string(words[1]), uint8_t(address), offset, 0, 0, {}};
         for (;;) {
-            std::string token;
-            if (!next_token(token)) return fail(MSG_UNEXPECTED_EOF, path, count);
-            if (token == "END") {
+            std::string word;
+            if (!next_word(word)) return fail(MSG_UNEXPECTED_EOF, path, count);
+            if (word == img::END) {
                 std::string end_name;
-                if (!next_token(end_name)) return fail(MSG_MISSING_END_NAME);
-                if (end_name != name) return fail(MSG_WRONG_END_NAME, name.c_str(), end_name.c_str());
+                if (!next_word(end_name)) return fail(MSG_MISSING_END_NAME);
+                if (end_name != block.name) return fail(MSG_WRONG_END_NAME, block.name.c_str(), end_name.c_str());
                 break;
             }
-            if (!hex_digits(token)) return fail(MSG_BAD_HEX_TOKEN, token.c_str());
-            block.bytes.push_back(low_byte(token));
+            if (!hex_digits(word)) return fail(MSG_BAD_HEX_TOKEN, word.c_str());
+            block.bytes.push_back(low_byte(word));
         }
-        // The rest of the END line is not a line of its own.
-        const size_t eol2 = text.find('\n', pos);
-        pos = eol2 == std::string::npos ? text.size() : eol2 + 1;
+        // What is left of the END line is no line of its own.
+        pos = std::min(text.find('\n', pos), text.size());
+        if (pos < text.size()) ++pos;
         sections_.push_back(std::move(block));
     }
     if (sections_.empty()) return fail(MSG_NO_SECTIONS);
@@ -123,11 +124,7 @@ bool EepromImageFile::read(uint8_t i2cAddress, uint32_t offset, uint32_t size, s
 
 void write_img_block(FILE* file, const char* name, uint32_t offset, uint8_t i2cAddress, const uint8_t* bytes,
                      size_t size) {
-    fprintf(file, "START %s %08x %02x\n", name, offset, i2cAddress);
-    for (size_t i = 0; i < size; ++i) {
-        fprintf(file, " %02x", bytes[i]);
-        if (i % 4 == 3) fputc('\n', file);
-    }
-    if (size % 4) fputc('\n', file);
-    fprintf(file, "END %s\n\n", name);
+    std::string block;
+    append_img_block(block, name, offset, i2cAddress, bytes, size);
+    fputs(block.c_str(), file);
 }

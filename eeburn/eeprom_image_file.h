@@ -30,6 +30,6 @@ private:
     std::string path_;
 };
 
-// One block of a text image file: START line, the bytes four to a line, END line, empty line.
+// One block of a text image file, in the form every writer of blocks uses.
 void write_img_block(FILE* file, const char* name, uint32_t offset, uint8_t i2cAddress, const uint8_t* bytes,
                      size_t size);

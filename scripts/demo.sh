@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on a simulated adapter: build a firmware image from the example source and board file,
 # install it on the blank flash, build a newer one and update failsafe, and query and verify after each step.
+# Then the same for a simulated switch's EEPROMs.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -16,6 +17,8 @@ mkdir -p "$VTCR_SIM_DIR"
 say() { printf '\n=== %s\n' "$*"; }
 run() { printf '$'; printf ' %q' "$@"; printf '\n'; "$@"; }
 missing=()
+# Progress lines redraw themselves with carriage returns; show each one as it ends.
+settle() { sed "s/.*\r//"; }
 need() { for p in "$@"; do [ -x "$BIN/$p" ] || missing+=("$p"); done; }
 
 need vtsim fwburn fwgen
@@ -53,3 +56,31 @@ run "$BIN/fwburn" -d "$DEV" query
 run "$BIN/fwburn" -d "$DEV" verify
 
 say "Done: the adapter runs firmware 1.3.0 with the board's GUIDs"
+
+missing=()
+need eeburn mkswimage
+if ((${#missing[@]})); then
+  echo "Not there yet: ${missing[*]}; the switch part of the demo is skipped until they land."
+  exit 0
+fi
+
+SW=demo_switch
+say "Create a simulated switch (device id 47396, four 32 KB EEPROMs; its FX3 register names 0x50 and 0x52)"
+run "$BIN/vtsim" create "$SW" --dev-id 47396 --eeproms 0x50:32K,0x51:32K,0x52:32K,0x53:32K --fx3 0x50,0x52
+
+say "Generate two example switch images (node GUID, description and serial number are placeholders)"
+run "$BIN/mkswimage" --psid VT_SW_0000001 --code 0x00010200 "$WORK/sw-1.2.img"
+run "$BIN/mkswimage" --psid VT_SW_0000001 --code 0x00010300 "$WORK/sw-1.3.img"
+run "$BIN/eeburn" -i "$WORK/sw-1.3.img" verify
+
+say "Install the first image on the blank EEPROMs: no valid copy yet, so -nofs, with the board's own fields"
+run "$BIN/eeburn" -d "$SW" -i "$WORK/sw-1.2.img" -nofs -y -guid 0x0002c90000002000 -sysguid 0x0002c90000002003 \
+  -ndesc "demo switch" -bsn VT12345R01010126-001 burn | settle
+run "$BIN/eeburn" -d "$SW" query
+
+say "Update failsafe to the newer image: the secondary copy first, then the primary; the fields stay the board's"
+run "$BIN/eeburn" -d "$SW" -i "$WORK/sw-1.3.img" burn | settle
+run "$BIN/eeburn" -d "$SW" query
+run "$BIN/eeburn" -d "$SW" verify
+
+say "Done: both switch copies hold the newer image with the board's GUIDs"

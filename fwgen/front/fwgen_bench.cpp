@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include "fwgen/front/fwgen_run.h"
 #include "fwgen/front/program_images.h"
+#include "tests/support/line_read_baseline.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -70,26 +70,6 @@ const Sources& sources() {
     return s;
 }
 
-size_t raw_plain_lines(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    char* line = nullptr;
-    size_t cap = 0;
-    size_t lines = 0;
-    while (getline(&line, &cap, f) >= 0) ++lines;
-    std::free(line);
-    std::fclose(f);
-    return lines;
-}
-
-size_t raw_gzip_lines(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    char line[1024];
-    size_t lines = 0;
-    while (gzgets(f, line, sizeof line)) ++lines;
-    gzclose(f);
-    return lines;
-}
-
 size_t fwgen_run(const std::string& path) {
     const char* argv[] = {"fwgen", "-fw", path.c_str(), "-dev_type", "VT23108", "-wrimage",
                           sources().image.c_str(), "-format", "binary"};
@@ -103,25 +83,18 @@ void run(benchmark::State& state, size_t (*fn)(const std::string&), const std::s
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SECTION_DATA));
 }
 
-void BM_RawLinesPlain(benchmark::State& s) { run(s, raw_plain_lines, sources().plain); }
+void BM_RawLinesPlain(benchmark::State& s) { run(s, count_plain_lines, sources().plain); }
 void BM_FwgenPlain(benchmark::State& s) { run(s, fwgen_run, sources().plain); }
-void BM_RawLinesGzip(benchmark::State& s) { run(s, raw_gzip_lines, sources().gzip); }
+void BM_RawLinesGzip(benchmark::State& s) { run(s, count_gzip_lines, sources().gzip); }
 void BM_FwgenGzip(benchmark::State& s) { run(s, fwgen_run, sources().gzip); }
 BENCHMARK(BM_RawLinesPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwgenPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLinesGzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FwgenGzip)->Unit(benchmark::kMillisecond);
 
-double seconds_per_run(size_t (*fn)(const std::string&), const std::string& path) {
-    const int runs = 3;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(fn(path));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void report(const char* form, size_t (*raw)(const std::string&), const std::string& path) {
-    const double base = seconds_per_run(raw, path);
-    const double whole = seconds_per_run(fwgen_run, path);
+    const double base = seconds_per_call([&] { benchmark::DoNotOptimize(raw(path)); });
+    const double whole = seconds_per_call([&] { benchmark::DoNotOptimize(fwgen_run(path)); });
     std::printf("32 MB of section data, %s: line read %.1f ms, fwgen run %.1f ms, ratio %.2f (target <= 5)\n", form,
                 base * 1e3, whole * 1e3, whole / base);
 }
@@ -131,8 +104,8 @@ void report(const char* form, size_t (*raw)(const std::string&), const std::stri
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    report("plain", raw_plain_lines, sources().plain);
-    report("gzip", raw_gzip_lines, sources().gzip);
+    report("plain", count_plain_lines, sources().plain);
+    report("gzip", count_gzip_lines, sources().gzip);
     benchmark::Shutdown();
     return 0;
 }

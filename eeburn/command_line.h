@@ -1,0 +1,49 @@
+// eeburn's command line: switches, the command table with its input mask, and
+// the checks that run before any device or file is opened.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
+
+// What the user gave among a device and an image file, as bits of a command's input mask.
+enum InputState : unsigned { INPUT_NONE = 1, INPUT_IMAGE = 2, INPUT_DEVICE = 4, INPUT_BOTH = 8 };
+
+struct CommandInfo {
+    CommandId id;
+    const char* name;
+    bool abbreviation;  // any leading part of the name selects it
+    int max_params;
+    unsigned inputs;    // mask of the input states it runs in
+};
+
+struct EeburnOptions {
+    std::string device;
+    std::string image;
+    bool yes = false;
+    bool failsafe = true;
+    std::optional<std::string> guid, sysguid, bsn, ndesc;
+    uint32_t fx3 = 0x6C;
+    uint32_t primary = 0;
+    uint32_t secondary = 0;
+};
+
+struct CommandLine {
+    EeburnOptions options;
+    bool has_command = false;
+    std::string command;
+    std::vector<std::string> params;
+};
+
+// Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
+int parse_command_line(int argc, char** argv, CommandLine& out);
+const CommandInfo* find_command(const std::string& word);
+unsigned input_state(const EeburnOptions& options);
+// False after printing the message.
+bool CheckCommandInputs(const CommandInfo& command, unsigned state);
+bool CheckMaxCmdArguments(const CommandInfo& command, int count);
+
+void print_help(bool extended);
