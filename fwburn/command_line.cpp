@@ -253,44 +253,6 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
     return CONTINUE;
 }
 
-const std::vector<CommandInfo>& command_table() {
-    static const std::vector<CommandInfo> table = {
-        {CMD_BURN, "burn", true, 0, INPUT_BOTH},
-        {CMD_BB, "bb", false, 0, INPUT_BOTH},
-        {CMD_QUERY, "query", true, 0, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_VERIFY, "verify", true, 0, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_RW, "rw", false, 1, INPUT_DEVICE},
-        {CMD_RB, "rb", false, 3, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_WW, "ww", false, 2, INPUT_DEVICE},
-        {CMD_WWNE, "wwne", false, 2, INPUT_DEVICE},
-        {CMD_WB, "wb", false, 2, INPUT_DEVICE},
-        {CMD_WBNE, "wbne", false, -1, INPUT_DEVICE},
-        {CMD_ERASE, "erase", true, 1, INPUT_DEVICE},
-        {CMD_DC, "dc", false, 1, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_RI, "ri", false, 1, INPUT_DEVICE},
-        {CMD_CLEAR_SEMAPHORE, "clear_semaphore", false, 0, INPUT_DEVICE},
-        {CMD_CFI, "cfi", false, 0, INPUT_DEVICE},
-    };
-    return table;
-}
-
-const CommandInfo* find_command(const char* word) {
-    const size_t n = strlen(word);
-    for (const CommandInfo& row : command_table()) {
-        // An empty word (an empty shell variable) must not select the first abbreviable command.
-        const bool hit = row.abbreviation ? n > 0 && n <= strlen(row.name) && strncmp(row.name, word, n) == 0
-                                          : strcmp(row.name, word) == 0;
-        if (hit) return &row;
-    }
-    return nullptr;
-}
-
-const CommandInfo* find_command(int id) {
-    for (const CommandInfo& row : command_table())
-        if (row.id == id) return &row;
-    return nullptr;
-}
-
 unsigned input_state(const BurnOptions& options) {
     const bool device = !options.device.empty();
     const bool image = !options.image.empty();

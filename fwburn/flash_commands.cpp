@@ -7,10 +7,10 @@
 
 #include "common/be_words.h"
 #include "common/numbers.h"
-#include "fwburn/cfi_flash.h"
-#include "fwburn/file_image.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/flash_messages.h"
+#include "fwburn/flash/cfi_flash.h"
+#include "fwburn/image/file_image.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/flash/flash_messages.h"
 #include "fwburn/messages.h"
 
 namespace {

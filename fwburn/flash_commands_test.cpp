@@ -10,8 +10,8 @@
 
 #include "common/be_words.h"
 #include "common/last_error.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/flash_kinds.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/flash/flash_kinds.h"
 #include "tests/support/sim_dir.h"
 
 namespace {

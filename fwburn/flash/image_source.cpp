@@ -1,0 +1,5 @@
+#include "fwburn/flash/image_source.h"
+
+#include "fwburn/flash/flash_messages.h"
+
+bool ImageSource::open(const char*) { return fail(ERR_SOURCE_OPEN); }
