@@ -12,11 +12,10 @@
 #include <cstring>
 #include <memory>
 
-#include "fwburn/flash_device.h"
-#include "fwburn/image_layout.h"
-#include "fwburn/query.h"
-#include "fwburn/settings.h"
-#include "fwburn/verify.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/image/image_record.h"
+#include "fwburn/image/query.h"
+#include "fwburn/image/verify.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/fuzz/fuzz_files.h"
@@ -46,7 +45,7 @@ Board make_board(const char* name, uint32_t dev_id, const char* chip, uint32_t f
         std::fprintf(stderr, "%s\n", b.device->err());
         std::abort();
     }
-    b.flash = detect_flash(name);
+    b.flash = detect_flash(name, MessageSink::silent());
     if (!b.flash || !b.flash->open(name, false, false)) {
         std::fprintf(stderr, "cannot open the flash of %s\n", name);
         std::abort();
@@ -57,7 +56,6 @@ Board make_board(const char* name, uint32_t dev_id, const char* chip, uint32_t f
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    settings().quiet = true;
     setenv("VTCR_SIM_DIR", fuzz_dir().c_str(), 1);
     boards[0] = make_board("cfi", 23108, "amd-1m", sim::NONE);
     boards[1] = make_board("spi", 25204, "spi-1m", 1);
@@ -78,10 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (address < flash_size) std::memcpy(bits + address, data + at, std::min(length, flash_size - address));
         at += length;
     }
+    // Every line printed, into nothing.
+    static MessageSink sink(std::fopen("/dev/null", "w"));
     VerifyResult result;
     LastError err;
-    verify_image(*board.flash, result, err);
+    verify_image(*board.flash, result, err, VerifyOutput{&sink, true});
     ImageInfo info;
-    if (read_image_record(*board.flash, info, err)) print_query(info, board.flash->port_count());
+    if (read_image_record(*board.flash, info, err, sink)) print_query(info, board.flash->port_count(), sink);
     return 0;
 }
