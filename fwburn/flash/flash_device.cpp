@@ -1,6 +1,7 @@
 #include "fwburn/flash/flash_device.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,17 @@ bool FlashDevice::read(uint32_t address, void* buffer, uint32_t length, bool sho
         progress.update(done + 4);
     }
     progress.finish();
+    return true;
+}
+
+bool FlashDevice::check_read(uint32_t address, uint32_t length) {
+    if (!is_open()) return fail(ERR_NOT_OPENED);
+    if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
+    if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
+    // The first word a read would refuse: the first one past the flash.
+    const uint64_t end = uint64_t(address) + length;
+    if (geometry_.total_size != 0 && length != 0 && end > geometry_.total_size)
+        return fail(ERR_BEYOND_FLASH, std::max(address, geometry_.total_size), geometry_.total_size);
     return true;
 }
 

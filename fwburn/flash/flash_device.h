@@ -80,6 +80,7 @@ public:
     bool read(uint32_t address, void* buffer, uint32_t length, bool show_progress = false) override;
     uint32_t get_sector_size() override;
     uint32_t get_size() override;
+    bool check_read(uint32_t address, uint32_t length) override;
 
     virtual bool open(const char* device, bool force_lock, bool skip_init, const FlashOptions& options = {});
     virtual bool wait_gateway(const char* operation) = 0;

@@ -58,12 +58,17 @@ void FileImage::close() {
     opened_ = false;
 }
 
-bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
+bool FileImage::check_read(uint32_t address, uint32_t length) {
     if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
     if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
     if (!opened_) return fail(ERR_FILE_NOT_LOADED);
     if (uint64_t(address) + length > data_.size())
         return fail(ERR_FILE_LIMITS, length, address, unsigned(data_.size()));
+    return true;
+}
+
+bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
+    if (!check_read(address, length)) return false;
     if (length) memcpy(buffer, data_.data() + address, length);
     return true;
 }

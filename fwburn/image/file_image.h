@@ -12,6 +12,7 @@ public:
     void close() override;
     bool read(uint32_t address, void* buffer, uint32_t length, bool show_progress = false) override;
     bool read4(uint32_t address, uint32_t* word) override;
+    bool check_read(uint32_t address, uint32_t length) override;
     // Only a failsafe image defines its sector size; 0 for any other.
     uint32_t get_sector_size() override;
     uint32_t get_size() override { return uint32_t(data_.size()); }
