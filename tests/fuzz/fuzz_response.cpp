@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "netburn/client_socket.h"
 #include "netburn/korva_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The continuation answers go unread into the peer's buffer: keep them few.
-    if (size > 0x10000) return 0;
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) std::abort();
     for (size_t done = 0; done < size;) {
@@ -22,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         done += size_t(n);
     }
     shutdown(fds[1], SHUT_WR);
+    // The peer takes the continuation answers, as a server would, so that they never fill the socket.
+    std::thread drain([peer = fds[1]] {
+        char buffer[4096];
+        while (read(peer, buffer, sizeof buffer) > 0) {
+        }
+    });
     {
         ClientSocket socket(SocketLayer(100), fds[0], "peer", 0);
         try {
@@ -34,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The end of the bytes, or a response refused.
         }
     }
+    drain.join();
     close(fds[1]);
     return 0;
 }
