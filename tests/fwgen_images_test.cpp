@@ -115,3 +115,65 @@ TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A switch firmware with two EEPROMs of 32 KB: one failsafe copy in each.
+const char SWITCH_SOURCE[] =
+    "<!-- VT47396 Firmware image\n<section name=\"FWParameters\">\n<FWParameters>\n"
+    "<group name=\"EEPROM\">\n"
+    "  <param name=\"amount\" type=\"dummy\" def=\"2\"/>\n"
+    "  <param name=\"eeprom1_address\" type=\"dummy\" def=\"0x56\"/>\n"
+    "  <param name=\"eeprom1_size\" type=\"dummy\" def=\"32\"/>\n"
+    "  <param name=\"eeprom2_address\" type=\"dummy\" def=\"0x57\"/>\n"
+    "  <param name=\"eeprom2_size\" type=\"dummy\" def=\"32\"/>\n"
+    "</group>\n<group name=\"PLL\">\n"
+    "  <param name=\"w1\" type=\"dummy\" def=\"0x11111111\"/>\n  <param name=\"w2\" type=\"dummy\" def=\"0x22222222\"/>\n"
+    "  <param name=\"w3\" type=\"dummy\" def=\"0x33333333\"/>\n  <param name=\"w4\" type=\"dummy\" def=\"0x44444400\"/>\n"
+    "</group>\n<group name=\"Auto\">\n"
+    "  <param name=\"prepVerion\" type=\"dummy\" repr=\"ascii\" length=\"8\" hidden=\"1\" def=\"1.0\"/>\n"
+    "  <param name=\"boot_start\" type=\"dummy\" def=\"0x20000010\"/>\n"
+    "</group>\n<group name=\"FWInfo\">\n"
+    "  <param name=\"FW_VER_MAJOR\" type=\"dummy\" def=\"3\"/>\n  <param name=\"FW_VER_MINOR\" type=\"dummy\" def=\"1\"/>\n"
+    "  <param name=\"FW_VER_SUBMINOR\" type=\"dummy\" def=\"7\"/>\n"
+    "</group>\n<group name=\"SW\">\n"
+    "  <param name=\"node_guid\" type=\"dummy\" repr=\"uns64\" tag=\"5\" offs=\"0\" def=\"0x0002c90200001234\"/>\n"
+    "</group>\n</FWParameters>\n</section>\n"
+    "<bsection name=\"boot\" beg=\"0x20000000\" start=\"0x20000000\">\n"
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+    "b0 07 00 08 b0 07 00 09 \n</bsection>\n";
+
+TEST_F(FwgenImages, SwitchImageInEveryFormat) {
+    write_text(file("sw.fw"), SWITCH_SOURCE);
+    const RunResult text = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.img")});
+    ASSERT_EQ(text.status, 0) << text.out;
+    const std::string img = text_of(file("sw.img"));
+    EXPECT_EQ(img.substr(0, img.find("REPLACE")),
+              "\nDEVICE_TYPE VT47396\nMAJ_FW_VER 3\nMIN_FW_VER 1\nSUB_MIN_FW_VER 7\n\n"
+              "DEVMAP 00008000 56\nDEVMAP 00008000 57\n\n");
+    EXPECT_NE(img.find("\nIMAGE 0 00000000 56\nIMAGE 1 00000000 57\n\nSTART PLL 00000000 56\n"), std::string::npos);
+    EXPECT_NE(img.find("\nSTART PLL 00000000 57\n"), std::string::npos);
+
+    // Each EEPROM's file holds the bytes of that EEPROM's blocks.
+    ASSERT_EQ(run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw"), "-format", "binary"}).status, 0);
+    write_text(file("blocks.img"), img.substr(img.find("START ")));
+    ImgBlockReader reader;
+    std::vector<ImgBlock> blocks;
+    ASSERT_TRUE(reader.read(file("blocks.img"), blocks)) << reader.err();
+    for (uint8_t address : {0x56, 0x57}) {
+        std::vector<uint8_t> eeprom;
+        for (const ImgBlock& b : blocks) {
+            if (b.device != address) continue;
+            EXPECT_EQ(b.position, eeprom.size()) << b.name;
+            eeprom.insert(eeprom.end(), b.bytes.begin(), b.bytes.end());
+        }
+        EXPECT_EQ(read_file(file(address == 0x56 ? "sw_56.bin" : "sw_57.bin")), eeprom);
+    }
+
+    const RunResult words = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.txt"), "-format", "dwords", "-nofs"});
+    ASSERT_EQ(words.status, 0) << words.out;
+    EXPECT_EQ(text_of(file("sw.txt")).substr(0, 91),
+              "\n#\n# Section PLL start, EEPROM:56 OFFSET:00000000 (00000000)\n0x11111111  # EEPROM:56 OFFSET");
+}
+
+}  // namespace
