@@ -39,11 +39,13 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
         if (errno == EEXIST) return fail("a device file %s already exists", path.c_str());
         return fail("cannot create %s: %s", path.c_str(), strerror(errno));
     }
-    if (ftruncate(fd, off_t(end)) != 0) {
-        const int err = errno;
+    // The space is reserved, not only promised: a mapped page that the disk
+    // cannot hold kills the process on first touch, here or in every tool later.
+    const int err = posix_fallocate(fd, 0, off_t(end));
+    if (err != 0) {
         ::close(fd);
         unlink(path.c_str());
-        return fail("cannot size %s: %s", path.c_str(), strerror(err));
+        return fail("cannot reserve %llu bytes for %s: %s", (unsigned long long)end, path.c_str(), strerror(err));
     }
     const bool ok = map(fd, end);
     ::close(fd);
@@ -78,12 +80,34 @@ bool StateFile::open(const std::string& path) {
         ::close(fd);
         return fail("%s is not a simulated device file (too short)", path.c_str());
     }
+    // The header is read, not mapped, before anything else: a file left half made
+    // by a full disk has holes, and touching a hole in a mapping the disk cannot
+    // back kills the process instead of failing.
+    if (!check_before_map(fd, uint64_t(st.st_size), uint64_t(st.st_blocks) * 512)) {
+        ::close(fd);
+        const std::string why = err_text();
+        return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
+    }
     const bool ok = map(fd, uint64_t(st.st_size));
     ::close(fd);
     if (!ok) return false;
     if (!validate()) {
         const std::string why = err_text();
         return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
+    }
+    return true;
+}
+
+bool StateFile::check_before_map(int fd, uint64_t size, uint64_t allocated) {
+    StateHeader h;
+    if (pread(fd, &h, sizeof h, 0) != ssize_t(sizeof h)) return fail("cannot read its header: %s", strerror(errno));
+    if (memcmp(h.magic, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0) return fail("no device file magic");
+    if (h.file_size != size)
+        return fail("file holds %llu bytes, its header says %llu", (unsigned long long)size,
+                    (unsigned long long)h.file_size);
+    if (allocated < size) {
+        const int err = posix_fallocate(fd, 0, off_t(size));
+        if (err != 0) return fail("cannot reserve its %llu bytes: %s", (unsigned long long)size, strerror(err));
     }
     return true;
 }

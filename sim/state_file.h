@@ -199,6 +199,8 @@ public:
 
 private:
     bool map(int fd, uint64_t size);
+    // Magic and size from the header read with pread; fills any holes of the file.
+    bool check_before_map(int fd, uint64_t size, uint64_t allocated);
     bool validate();
 
     uint8_t* base_ = nullptr;
