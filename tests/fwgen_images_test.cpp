@@ -143,6 +143,28 @@ const char SWITCH_SOURCE[] =
     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
     "b0 07 00 08 b0 07 00 09 \n</bsection>\n";
 
+// The blocks of a switch text image, EEPROM by EEPROM, hold the same bytes as
+// the binary files <base>_<address>.bin.
+void expect_eeprom_files_match(const std::string& img, const std::string& base, const std::vector<uint8_t>& addresses) {
+    const TempDir dir;
+    write_text(dir.file("blocks.img"), img.substr(img.find("START ")));
+    ImgBlockReader reader;
+    std::vector<ImgBlock> blocks;
+    ASSERT_TRUE(reader.read(dir.file("blocks.img"), blocks)) << reader.err();
+    for (uint8_t address : addresses) {
+        std::vector<uint8_t> eeprom;
+        for (const ImgBlock& b : blocks) {
+            if (b.device != address) continue;
+            EXPECT_EQ(b.position, eeprom.size()) << b.name;
+            eeprom.insert(eeprom.end(), b.bytes.begin(), b.bytes.end());
+        }
+        char name[16];
+        snprintf(name, sizeof name, "_%02x.bin", address);
+        EXPECT_FALSE(eeprom.empty()) << name;
+        EXPECT_EQ(read_file(base + name), eeprom) << name;
+    }
+}
+
 TEST_F(FwgenImages, SwitchImageInEveryFormat) {
     write_text(file("sw.fw"), SWITCH_SOURCE);
     const RunResult text = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.img")});
@@ -156,24 +178,57 @@ TEST_F(FwgenImages, SwitchImageInEveryFormat) {
 
     // Each EEPROM's file holds the bytes of that EEPROM's blocks.
     ASSERT_EQ(run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw"), "-format", "binary"}).status, 0);
-    write_text(file("blocks.img"), img.substr(img.find("START ")));
-    ImgBlockReader reader;
-    std::vector<ImgBlock> blocks;
-    ASSERT_TRUE(reader.read(file("blocks.img"), blocks)) << reader.err();
-    for (uint8_t address : {0x56, 0x57}) {
-        std::vector<uint8_t> eeprom;
-        for (const ImgBlock& b : blocks) {
-            if (b.device != address) continue;
-            EXPECT_EQ(b.position, eeprom.size()) << b.name;
-            eeprom.insert(eeprom.end(), b.bytes.begin(), b.bytes.end());
-        }
-        EXPECT_EQ(read_file(file(address == 0x56 ? "sw_56.bin" : "sw_57.bin")), eeprom);
-    }
+    expect_eeprom_files_match(img, file("sw"), {0x56, 0x57});
 
     const RunResult words = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.txt"), "-format", "dwords", "-nofs"});
     ASSERT_EQ(words.status, 0) << words.out;
     EXPECT_EQ(text_of(file("sw.txt")).substr(0, 91),
               "\n#\n# Section PLL start, EEPROM:56 OFFSET:00000000 (00000000)\n0x11111111  # EEPROM:56 OFFSET");
+}
+
+TEST_F(FwgenImages, ExampleSwitchImageBurnsAndUpdatesFailsafe) {
+    const std::vector<std::string> example = {"-fw", EXAMPLES + "vt47396_switch.fw", "-conf",
+                                              EXAMPLES + "vt47396_switch.ini"};
+    auto fwgen_switch = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> args = example;
+        args.insert(args.end(), {"-wrimage", out});
+        args.insert(args.end(), more.begin(), more.end());
+        return run("fwgen", args);
+    };
+    const RunResult built = fwgen_switch(file("sw-1.2.img"), {});
+    ASSERT_EQ(built.status, 0) << built.out;
+    ASSERT_EQ(fwgen_switch(file("sw-1.3.img"), {"-FWInfo.FW_VER_MINOR", "3"}).status, 0);
+    ASSERT_EQ(fwgen_switch(file("sw"), {"-format", "BINARY"}).status, 0);
+    const std::string img = text_of(file("sw-1.2.img"));
+    EXPECT_EQ(img.substr(0, img.find("DEVMAP")),
+              "\nDEVICE_TYPE VT47396\nMAJ_FW_VER 1\nMIN_FW_VER 2\nSUB_MIN_FW_VER 0\n\n");
+    EXPECT_NE(text_of(file("sw-1.3.img")).find("\nMIN_FW_VER 3\n"), std::string::npos);
+    // The failsafe copies start in the first and the third EEPROM.
+    EXPECT_NE(img.find("\nIMAGE 0 00000000 50\nIMAGE 1 00000000 52\n"), std::string::npos) << img;
+    expect_eeprom_files_match(img, file("sw"), {0x50, 0x51, 0x52, 0x53});
+
+    vtsim({"create", "sw", "--dev-id", "47396", "--eeproms", "0x50:32K,0x51:32K,0x52:32K,0x53:32K", "--fx3",
+           "0x50,0x52"});
+    // Blank EEPROMs hold no copy to fall back on: the first burn is not failsafe.
+    RunResult r = run("eeburn", {"-d", "sw", "-i", file("sw-1.2.img"), "-nofs", "-y", "burn"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string expected_query =
+        "\nQuery:\n"
+        "  Node GUID              0x0002c90000002000\n"
+        "  System Image GUID      0x0002c90000002003\n"
+        "  Node Description       Example switch\n"
+        "  Board Serial Number    VT12345R01010100-001\n"
+        "  PSID                   VT_SW_0000001\n";
+    r = run("eeburn", {"-d", "sw", "query"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, expected_query);
+
+    r = run("eeburn", {"-d", "sw", "-i", file("sw-1.3.img"), "burn"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = run("eeburn", {"-d", "sw", "verify"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("eeburn", {"-d", "sw", "query"}).out, expected_query);
+    EXPECT_EQ(run("eeburn", {"-i", file("sw-1.3.img"), "verify"}).status, 0);
 }
 
 }  // namespace
