@@ -205,7 +205,8 @@ TEST_F(FwgenImages, ExampleSwitchImageBurnsAndUpdatesFailsafe) {
     EXPECT_NE(text_of(file("sw-1.3.img")).find("\nMIN_FW_VER 3\n"), std::string::npos);
     // The failsafe copies start in the first and the third EEPROM.
     EXPECT_NE(img.find("\nIMAGE 0 00000000 50\nIMAGE 1 00000000 52\n"), std::string::npos) << img;
-    expect_eeprom_files_match(img, file("sw"), {0x50, 0x51, 0x52, 0x53});
+    // A copy this small stays within the first EEPROM of each half.
+    expect_eeprom_files_match(img, file("sw"), {0x50, 0x52});
 
     vtsim({"create", "sw", "--dev-id", "47396", "--eeproms", "0x50:32K,0x51:32K,0x52:32K,0x53:32K", "--fx3",
            "0x50,0x52"});
