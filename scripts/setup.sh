@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          zlib1g-dev libexpat1-dev libperl-dev perl)
+          zlib1g-dev libexpat1-dev libperl-dev perl g++-mingw-w64-x86-64 wine wine64)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

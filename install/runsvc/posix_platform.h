@@ -1,0 +1,81 @@
+// The service's platform on Linux. Programs are started without a shell from
+// their command line split as Windows splits it, asked to quit with SIGTERM
+// and terminated with SIGKILL. A small control directory stands in for the
+// service control manager: installing writes NAME.service there (the program
+// to run), a running service listens on NAME.sock for control codes, and
+// starting a service runs its program detached.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+#include "install/runsvc/service_platform.h"
+
+// The control directory: $RUNSVC_CONTROL_DIR, else $XDG_RUNTIME_DIR/runsvc,
+// else /tmp/runsvc-UID.
+std::string control_dir();
+
+// Splits a command line into arguments: blanks separate them, double quotes
+// group (a quote is written \"), backslashes are otherwise literal.
+std::vector<std::string> split_command_line(const std::string& command_line);
+
+class PosixProcesses : public Processes {
+public:
+    uint32_t last_error() const override { return error_; }
+    bool module_path(std::string& path) override;
+    bool executables_have_extension() const override { return false; }
+    std::string thread_desktop() override { return std::string(); }
+    bool create(const std::string& command_line, const std::string& working_dir, int show_state,
+                const std::string& desktop, ProcessInfo& info) override;
+    void post_quit(const ProcessInfo& info) override;
+    void terminate(const ProcessInfo& info, uint32_t exit_code) override;
+    bool exit_code(const ProcessInfo& info, uint32_t& code) override;
+    void close(const ProcessInfo& info) override;
+    bool start_thread(std::function<void()> body) override;
+
+private:
+    // Programs that have ended and been reaped, with their exit codes, until
+    // closed: their ids may already belong to someone else.
+    std::mutex lock_;
+    std::map<pid_t, uint32_t> ended_;
+    uint32_t error_ = 0;
+};
+
+class PosixServiceManager : public ServiceManager {
+public:
+    uint32_t last_error() const override { return error_; }
+    bool open(bool for_create) override;
+    bool create_service(const std::string& name, const std::string& path, bool auto_start) override;
+    bool open_service(const std::string& name) override;
+    bool delete_service() override;
+    bool control_service(uint32_t code) override;
+    bool start_service(const std::vector<std::string>& args) override;
+    void close() override { service_.clear(); }
+
+private:
+    bool fail(int error);
+    std::string dir_;
+    std::string service_;
+    uint32_t error_ = 0;
+};
+
+// Runs the service in the foreground: SIGTERM and SIGINT stop it, and control
+// codes arrive on its socket in the control directory.
+class PosixServiceHost : public ServiceHost {
+public:
+    uint32_t last_error() const override { return error_; }
+    bool run_dispatcher(const std::string& name, std::function<void()> service_main) override;
+    bool register_handler(const std::string& name, std::function<void(uint32_t)> handler) override;
+    bool set_status(const ServiceStatus& status) override;
+
+private:
+    bool fail(int error);
+    void close_listener();
+    uint32_t error_ = 0;
+    int listener_ = -1;
+    std::string socket_path_;
+    std::function<void(uint32_t)> handler_;
+    uint32_t state_ = 0;
+};
