@@ -1,29 +1,18 @@
 #include "sim/state_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "sim/catalogue.h"
 
 namespace sim {
 
-StateFile::~StateFile() {
-    if (base_) munmap(base_, size_);
-}
+StateFile::~StateFile() { unmap_region(region_); }
 
-bool StateFile::map(int fd, uint64_t size) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) return fail("cannot map the device file: %s", strerror(errno));
-    base_ = static_cast<uint8_t*>(p);
-    size_ = size;
+void StateFile::adopt() {
+    base_ = region_.base;
+    size_ = region_.size;
     header_ = reinterpret_cast<StateHeader*>(base_);
     cr_ = reinterpret_cast<uint32_t*>(base_ + HEADER_AREA);
-    return true;
 }
 
 bool StateFile::create(const std::string& path, DeviceConfig config) {
@@ -34,23 +23,15 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
         config.eeproms[i].offset = end;
         end += config.eeproms[i].size;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return fail("a device file %s already exists", path.c_str());
-        return fail("cannot create %s: %s", path.c_str(), strerror(errno));
+    std::string why;
+    switch (map_new(path, end, region_, why)) {
+    case MapStep::DONE: break;
+    case MapStep::EXISTS: return fail("a device file %s already exists", path.c_str());
+    case MapStep::SIZE: return fail("cannot size %s: %s", path.c_str(), why.c_str());
+    case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
+    default: return fail("cannot create %s: %s", path.c_str(), why.c_str());
     }
-    if (ftruncate(fd, off_t(end)) != 0) {
-        const int err = errno;
-        ::close(fd);
-        unlink(path.c_str());
-        return fail("cannot size %s: %s", path.c_str(), strerror(err));
-    }
-    const bool ok = map(fd, end);
-    ::close(fd);
-    if (!ok) {
-        unlink(path.c_str());
-        return false;
-    }
+    adopt();
     // A fresh file reads as zeros; flash and EEPROM bits start erased.
     memset(base_ + config.flash_offset, 0xFF, end - config.flash_offset);
     header_->version = STATE_VERSION;
@@ -61,26 +42,22 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
     header_->faults.cut_after = -1;
     // The magic goes last: a file cut short during creation is never taken for a device.
     memcpy(header_->magic, STATE_MAGIC, sizeof(STATE_MAGIC));
-    msync(base_, HEADER_AREA, MS_SYNC);
+    flush_region(region_, HEADER_AREA);
     return true;
 }
 
 bool StateFile::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    missing_ = fd < 0 && errno == ENOENT;
-    if (fd < 0) return fail("cannot open %s: %s", path.c_str(), strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail("%s is not a regular file", path.c_str());
+    std::string why;
+    const MapStep step = map_existing(path, HEADER_AREA + CR_SPACE_SIZE, region_, why);
+    missing_ = step == MapStep::MISSING;
+    switch (step) {
+    case MapStep::DONE: break;
+    case MapStep::NOT_REGULAR: return fail("%s is not a regular file", path.c_str());
+    case MapStep::TOO_SHORT: return fail("%s is not a simulated device file (too short)", path.c_str());
+    case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
+    default: return fail("cannot open %s: %s", path.c_str(), why.c_str());
     }
-    if (uint64_t(st.st_size) < HEADER_AREA + CR_SPACE_SIZE) {
-        ::close(fd);
-        return fail("%s is not a simulated device file (too short)", path.c_str());
-    }
-    const bool ok = map(fd, uint64_t(st.st_size));
-    ::close(fd);
-    if (!ok) return false;
+    adopt();
     if (!validate()) {
         const std::string why = err_text();
         return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/last_error.h"
+#include "sim/platform/mapped_file.h"
 
 namespace sim {
 
@@ -198,8 +199,10 @@ public:
     bool missing() const { return missing_; }
 
 private:
-    bool map(int fd, uint64_t size);
+    void adopt();
     bool validate();
+
+    MappedRegion region_;
 
     uint8_t* base_ = nullptr;
     uint64_t size_ = 0;

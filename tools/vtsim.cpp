@@ -1,11 +1,11 @@
 #include "tools/vtsim.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -216,13 +216,9 @@ bool open_device(const std::string& name, sim::Device& device, std::string& why)
 }
 
 bool make_directory(const std::string& path) {
-    std::string partial;
-    for (const std::string& part : split(path, '/')) {
-        partial += part;
-        if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        partial += '/';
-    }
-    return true;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return !ec;
 }
 
 int cmd_create(const std::vector<std::string>& args) {
