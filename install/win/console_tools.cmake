@@ -12,6 +12,9 @@ function(win_library name dir)
   endforeach()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  # Release inlining across these sources shows this compiler paths where an
+  # out-parameter is read after a failed call; every such call returns first.
+  target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
 endfunction()
 
 # A program from one entry point of the repository.
@@ -29,3 +32,7 @@ target_sources(vtsim PRIVATE ${FWSUITE_ROOT}/tools/vtsim.cpp)
 foreach(program vdt vread vwrite i2c vdtdump)
   win_program(${program} regtools/${program}_main.cpp win_regtools)
 endforeach()
+
+win_library(win_hcaimage hcaimage LINKS win_common)
+win_library(win_fwburn fwburn LINKS win_vtcr win_hcaimage)
+win_program(fwburn fwburn/main.cpp win_fwburn)
