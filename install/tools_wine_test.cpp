@@ -6,6 +6,7 @@
 
 #include "tests/support/hca_image.h"
 #include "tests/support/wine_prefix.h"
+#include "tools/switch_image_builder.h"
 
 namespace {
 
@@ -65,6 +66,26 @@ TEST_F(ToolsWineTest, WindowsBurnerBurnsWhatLinuxQueries) {
     EXPECT_NE(query.out.find("GUIDs:           0002c90000002000 0002c90000002001 0002c90000002002 0002c90000002003 \n"),
               std::string::npos)
         << query.out;
+}
+
+// The same for a switch's EEPROMs.
+TEST_F(ToolsWineTest, WindowsEepromBurnerBurnsWhatLinuxQueries) {
+    ASSERT_EQ(linux_tool("vtsim", {"create", "sw", "--dev-id", "47396", "--eeproms",
+                                   "0x50:32K,0x51:32K,0x52:32K,0x53:32K", "--fx3", "0x50,0x52"})
+                  .status,
+              0);
+    SwitchImageRecipe recipe;
+    recipe.psid = "VT_SW_WIN";
+    write_text(sims.file("sw.img"), switch_image_text(build_switch_image(recipe), true));
+
+    const RunResult burn =
+        win("eeburn", {"-d", "sw", "-i", "Z:" + windows_path(sims.file("sw.img")), "-nofs", "-y", "burn"});
+    ASSERT_EQ(burn.status, 0) << burn.out << burn.err;
+    EXPECT_NE(burn.out.find("- Verifying primary image    -  OK \n"), std::string::npos) << burn.out;
+
+    const RunResult query = linux_tool("eeburn", {"-d", "sw", "query"});
+    ASSERT_EQ(query.status, 0) << query.out;
+    EXPECT_NE(query.out.find("  PSID                   VT_SW_WIN\n"), std::string::npos) << query.out;
 }
 
 }  // namespace
