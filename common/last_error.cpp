@@ -1,6 +1,8 @@
 #include "common/last_error.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 std::string vformat_text(const char* fmt, va_list args) {
@@ -10,7 +12,9 @@ std::string vformat_text(const char* fmt, va_list args) {
         va_copy(copy, args);
         const int n = vsnprintf(buf.data(), buf.size(), fmt, copy);
         va_end(copy);
-        if (n < 0) return std::string();
+        // An empty text would report a failure without a reason: say that the
+        // message itself could not be made, and which one it was.
+        if (n < 0) return std::string("message could not be formatted (") + strerror(errno) + "): " + fmt;
         if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
         buf.resize(buf.size() * 2);
     }

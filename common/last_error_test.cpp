@@ -21,3 +21,11 @@ TEST(LastError, OutsideTextIsNeverAFormat) {
 }
 
 }  // namespace
+
+TEST(LastError, AFormatThatCannotBeMadeStillGivesAReason) {
+    // A wide character the C locale cannot convert makes the formatting fail.
+    LastError err;
+    EXPECT_FALSE(err.fail("bad %ls", L"\u20ac"));
+    EXPECT_EQ(err.err_text().rfind("message could not be formatted (", 0), 0u) << err.err();
+    EXPECT_NE(err.err_text().find("): bad %ls"), std::string::npos) << err.err();
+}

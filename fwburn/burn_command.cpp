@@ -9,14 +9,14 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
-#include "fwburn/burn_messages.h"
-#include "fwburn/failsafe_burn.h"
-#include "fwburn/file_image.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/image_layout.h"
-#include "fwburn/layout_messages.h"
+#include "fwburn/burn/burn_messages.h"
+#include "fwburn/burn/failsafe_burn.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/image/file_image.h"
+#include "fwburn/image/image_messages.h"
+#include "fwburn/image/image_record.h"
+#include "fwburn/image/verify.h"
 #include "fwburn/settings.h"
-#include "fwburn/verify.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string reason(const LastError& err) {
 bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage images[2], LastError& err) {
     if (!failsafe) {
         images[0].present = true;
-        return verify_fw_image(file, 0, PREFIX_SHORT_IMAGE, images[0].walk, err);
+        return verify_fw_image(file, 0, PREFIX_SHORT_IMAGE, images[0].walk, err, VerifyOutput::silent());
     }
     const char* const prefixes[2] = {PREFIX_PRIMARY, PREFIX_SECONDARY};
     const char* const names[2] = {NAME_PRIMARY, NAME_SECONDARY};
@@ -54,8 +54,8 @@ bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage ima
         const uint64_t ps = uint64_t(i + 1) * sector;
         if (ps + PS_SIZE > bytes.size() || get_be32(&bytes[ps + PS_SIGNATURE_OFFSET]) != FAILSAFE_SIGNATURE) continue;
         FwImage& image = images[i];
-        if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err) ||
-            !verify_fw_image(file, image.start, PREFIX_FAILSAFE_IMAGE, image.walk, err))
+        if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err, VerifyOutput::silent()) ||
+            !verify_fw_image(file, image.start, PREFIX_FAILSAFE_IMAGE, image.walk, err, VerifyOutput::silent()))
             return false;
         const uint32_t size = get_be32(&bytes[ps + PS_IMAGE_SIZE_OFFSET]);
         if (uint64_t(image.start) + size > bytes.size())
@@ -120,7 +120,7 @@ bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<
         printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
         return false;
     }
-    const uint32_t words = word(uint32_t(data) - 12);
+    const uint32_t words = word(uint32_t(data) - SECTION_LENGTH_BEFORE_DATA);
     const int count = int(words / 2);
     if (count > MAX_GUIDS) {
         printf(MSG_INSANE_GUID_NUMBER, name, count);
@@ -236,24 +236,24 @@ bool plain_burn(FlashDevice& flash, const std::vector<uint8_t>& image, bool bloc
         printf(MSG_NON_FAILSAFE_FAILED, err.err());
         return false;
     }
-    log_printf("\n");
+    printf("\n");
     return true;
 }
 
 // Everything before the burn itself: the checks, the flash's fields and the
-// patches of the in-memory image. Runs quiet, as the image and flash reads
-// would otherwise show their verify lines.
+// patches of the in-memory image. The image and flash reads run silently, as
+// they would otherwise show their verify lines.
 bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     const BurnOptions& o = ctx.options;
     FileImage& file = *ctx.image;
     FlashDevice& flash = *ctx.flash;
-    QuietScope quiet;
+    const VerifyOutput silent = VerifyOutput::silent();
 
     LastError err;
     VerifyResult verified;
     const uint32_t image_sector = file.get_sector_size();
     FwImage images[2];
-    if (!verify_image(file, verified, err) || !read_image_record(file, image, err) ||
+    if (!verify_image(file, verified, err, silent) || !read_image_record(file, image, err, *silent.out) ||
         !find_fw_images(file, image.failsafe, image_sector, images, err)) {
         printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
         return false;
@@ -267,7 +267,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     // yet, it only leaves its fields unknown.
     ImageInfo current;
     LastError ignored;
-    read_image_record(flash, current, ignored);
+    read_image_record(flash, current, ignored, *silent.out);
 
     if (!o.guids_given && !current.info_read) {
         printf("\n");
@@ -301,7 +301,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     // adapter boots from, checked as verify checks it, before anything is written.
     VerifyResult patched;
     FwImage patched_images[2];
-    if (!verify_image(file, patched, err) ||
+    if (!verify_image(file, patched, err, silent) ||
         !find_fw_images(file, image.failsafe, image_sector, patched_images, err)) {
         printf(MSG_PATCHED_NOT_VALID, reason(err).c_str());
         return false;
@@ -337,6 +337,7 @@ bool run_burn(CommandContext& ctx) {
     fs.single_image = o.single_image;
     fs.show_progress = !o.silent;
     fs.skip_is = o.skip_is;
+    fs.questions = question_mode();
     LastError err;
     if (failsafe_burn(flash, data, fs, err)) return true;
     if (!flash.err_text().empty()) printf(MSG_FLASH_ACCESS_FAILED, flash.err());

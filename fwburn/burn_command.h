@@ -3,7 +3,7 @@
 // bb (block burn): writes the image file exactly as given, not failsafe.
 #pragma once
 
-#include "fwburn/commands.h"
+#include "fwburn/command_context.h"
 
 bool run_burn(CommandContext& ctx);
 bool run_bb(CommandContext& ctx);

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/be_words.h"
-#include "fwburn/commands.h"
-#include "fwburn/image_layout.h"
-#include "fwburn/memory_source_test.h"
+#include "fwburn/command_context.h"
+#include "fwburn/image/image_record.h"
+#include "fwburn/image/memory_source_test.h"
 #include "fwburn/settings.h"
 #include "tests/support/hca_image.h"
 #include "tests/support/hostile_images.h"
@@ -74,8 +74,7 @@ protected:
         MemorySource src(dump(), adapter_.sector);
         ImageInfo info;
         LastError err;
-        QuietScope quiet;
-        EXPECT_TRUE(read_image_record(src, info, err)) << err.err();
+        EXPECT_TRUE(read_image_record(src, info, err, MessageSink::silent())) << err.err();
         return info;
     }
     // Which pointer sectors carry the signature: bit 0 primary, bit 1 secondary.

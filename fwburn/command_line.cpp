@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/board_serial.h"
 #include "common/numbers.h"
 #include "fwburn/messages.h"
 #include "fwburn/settings.h"
@@ -229,7 +230,9 @@ unsigned bsn_field(const std::string& bsn, size_t at, size_t width) {
     return v;
 }
 
-constexpr uint64_t BSN_GUID_BASE = 0x0002C90100000000ULL;
+// The burner's GUIDs of a board serial number.
+constexpr uint32_t BSN_COMPANY_ID = 0x0002C9;
+constexpr uint32_t BSN_GUID_TYPE = 0x01;
 
 }  // namespace
 
@@ -251,44 +254,6 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
         if (status != CONTINUE) return status;
     }
     return CONTINUE;
-}
-
-const std::vector<CommandInfo>& command_table() {
-    static const std::vector<CommandInfo> table = {
-        {CMD_BURN, "burn", true, 0, INPUT_BOTH},
-        {CMD_BB, "bb", false, 0, INPUT_BOTH},
-        {CMD_QUERY, "query", true, 0, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_VERIFY, "verify", true, 0, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_RW, "rw", false, 1, INPUT_DEVICE},
-        {CMD_RB, "rb", false, 3, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_WW, "ww", false, 2, INPUT_DEVICE},
-        {CMD_WWNE, "wwne", false, 2, INPUT_DEVICE},
-        {CMD_WB, "wb", false, 2, INPUT_DEVICE},
-        {CMD_WBNE, "wbne", false, -1, INPUT_DEVICE},
-        {CMD_ERASE, "erase", true, 1, INPUT_DEVICE},
-        {CMD_DC, "dc", false, 1, INPUT_IMAGE | INPUT_DEVICE},
-        {CMD_RI, "ri", false, 1, INPUT_DEVICE},
-        {CMD_CLEAR_SEMAPHORE, "clear_semaphore", false, 0, INPUT_DEVICE},
-        {CMD_CFI, "cfi", false, 0, INPUT_DEVICE},
-    };
-    return table;
-}
-
-const CommandInfo* find_command(const char* word) {
-    const size_t n = strlen(word);
-    for (const CommandInfo& row : command_table()) {
-        // An empty word (an empty shell variable) must not select the first abbreviable command.
-        const bool hit = row.abbreviation ? n > 0 && n <= strlen(row.name) && strncmp(row.name, word, n) == 0
-                                          : strcmp(row.name, word) == 0;
-        if (hit) return &row;
-    }
-    return nullptr;
-}
-
-const CommandInfo* find_command(int id) {
-    for (const CommandInfo& row : command_table())
-        if (row.id == id) return &row;
-    return nullptr;
 }
 
 unsigned input_state(const BurnOptions& options) {
@@ -364,10 +329,8 @@ bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]) {
             return false;
         }
     }
-    const unsigned dd = fields[0].value, mm = fields[1].value, yy = fields[2].value, nnn = fields[3].value,
-                   cc = fields[4].value;
-    const uint32_t index = ((yy * 12 + mm - 1) * 31 + dd - 1) * 1000 + nnn - 1;
-    const uint64_t base = BSN_GUID_BASE | uint32_t(index * 112 + (cc - 1) * 8);
+    const BoardSerial serial{fields[0].value, fields[1].value, fields[2].value, fields[3].value, fields[4].value};
+    const uint64_t base = board_serial_guid(BSN_COMPANY_ID, BSN_GUID_TYPE, serial);
     for (int g = 0; g < GUID_COUNT; ++g) guids[g] = base + uint64_t(g);
     return true;
 }

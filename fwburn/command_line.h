@@ -1,35 +1,14 @@
-// fwburn's command line: the switches, the command table with its
-// abbreviations and limits, and the input checks that run before any device
-// or file is opened. Every failure here prints its own message.
+// fwburn's command line: the switches, and the checks of a command's inputs
+// and arguments against its row of the command table, which run before any
+// device or file is opened. Every failure here prints its own message.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fwburn/commands.h"
-
-// Bits of the input state: what the user gave among a device and an image file.
-enum InputState : unsigned {
-    INPUT_NONE = 1,
-    INPUT_IMAGE = 2,
-    INPUT_DEVICE = 4,
-    INPUT_BOTH = 8,
-};
-
-struct CommandInfo {
-    CommandId id;
-    const char* name;
-    bool abbreviation;  // any leading part of the name selects the command
-    int max_params;     // -1 = no limit
-    unsigned needs;     // the input states in which the command may run
-};
-
-// The command table in lookup order.
-const std::vector<CommandInfo>& command_table();
-// The row matching a typed command word, or null.
-const CommandInfo* find_command(const char* word);
-const CommandInfo* find_command(int id);
+#include "fwburn/command_context.h"
+#include "fwburn/command_table.h"
 
 struct CommandLine {
     BurnOptions options;

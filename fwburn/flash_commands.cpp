@@ -7,10 +7,10 @@
 
 #include "common/be_words.h"
 #include "common/numbers.h"
-#include "fwburn/cfi_flash.h"
-#include "fwburn/file_image.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/flash_messages.h"
+#include "fwburn/flash/cfi_flash.h"
+#include "fwburn/image/file_image.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/flash/flash_messages.h"
 #include "fwburn/messages.h"
 
 namespace {
@@ -62,8 +62,10 @@ bool save_range(ImageSource& source, uint32_t address, uint32_t length, const ch
         perror(path);
         return false;
     }
-    std::vector<uint8_t> bytes(length);
-    if (!source.read(address, bytes.data(), length)) {
+    // A length beyond the source fails here, before it is allocated.
+    std::vector<uint8_t> bytes;
+    if (source.check_read(address, length)) bytes.resize(length);
+    if (bytes.size() != length || !source.read(address, bytes.data(), length)) {
         printf(MSG_READ_FAILED, source.err());
         return false;
     }
@@ -91,8 +93,9 @@ bool run_rb(CommandContext& ctx) {
         return false;
     if (ctx.params.size() == 3) return save_range(*ctx.source, address, length, ctx.params[2].c_str());
 
-    std::vector<uint8_t> bytes(length);
-    if (!ctx.source->read(address, bytes.data(), length)) {
+    std::vector<uint8_t> bytes;
+    if (ctx.source->check_read(address, length)) bytes.resize(length);
+    if (bytes.size() != length || !ctx.source->read(address, bytes.data(), length)) {
         printf(MSG_READ_FAILED, ctx.source->err());
         return false;
     }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "fwburn/commands.h"
-#include "fwburn/image_source.h"
+#include "fwburn/command_context.h"
+#include "fwburn/flash/image_source.h"
 
 bool run_rw(CommandContext& ctx);
 bool run_rb(CommandContext& ctx);

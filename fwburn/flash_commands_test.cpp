@@ -10,8 +10,8 @@
 
 #include "common/be_words.h"
 #include "common/last_error.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/flash_kinds.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/flash/flash_kinds.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -192,6 +192,11 @@ TEST_F(FlashSim, ParametersAndTheirMessages) {
         {{"rb", "0x10000"}, "Missed <LENGTH> parameter after \"rb\" command\n"},
         {{"rb", "0", "8x"}, "Invalid length \"8x\"\n"},
         {{"rb", "0x10000", "6"}, "*** ERROR *** Flash read failed: Length should be 4-bytes aligned.\n"},
+        // A length far past the flash is refused before anything is allocated for it.
+        {{"rb", "0", "0xfffffff0"},
+         "*** ERROR *** Flash read failed: Address 0x100000 is beyond the end of the flash (0x100000 bytes).\n"},
+        {{"rb", "0x200000", "8", file("out.bin")},
+         "*** ERROR *** Flash read failed: Address 0x200000 is beyond the end of the flash (0x100000 bytes).\n"},
         {{"ww", "0"}, "Missed <DATA> parameter after \"ww\" command\n"},
         {{"ww", "6", "0"}, "*** ERROR *** Flash write failed: Address should be 4-bytes aligned.\n"},
         {{"wwne", "0", "zz"}, "Invalid data \"zz\"\n"},

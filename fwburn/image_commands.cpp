@@ -2,18 +2,19 @@
 
 #include <cstdio>
 
+#include "fwburn/flash/flash_device.h"
 #include "fwburn/flash_commands.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/flash_messages.h"
-#include "fwburn/layout_messages.h"
-#include "fwburn/query.h"
+#include "fwburn/image/query.h"
+#include "fwburn/image/verify.h"
+#include "fwburn/messages.h"
 #include "fwburn/settings.h"
-#include "fwburn/verify.h"
 
 bool run_verify(CommandContext& ctx) {
     VerifyResult result;
     LastError err;
-    if (!verify_image(*ctx.source, result, err)) {
+    VerifyOutput output;
+    output.print_crc = settings().print_crc;
+    if (!verify_image(*ctx.source, result, err, output)) {
         printf(MSG_VERIFY_FAILED);
         return false;
     }
@@ -42,12 +43,7 @@ bool run_ri(CommandContext& ctx) {
     // that a success would hand over a file that cannot be burnt.
     VerifyResult result;
     LastError err;
-    bool bootable;
-    {
-        QuietScope quiet;
-        bootable = verify_image(*ctx.flash, result, err);
-    }
-    if (!bootable) {
+    if (!verify_image(*ctx.flash, result, err, VerifyOutput::silent())) {
         printf(MSG_VERIFY_FAILED);
         return false;
     }
@@ -55,10 +51,9 @@ bool run_ri(CommandContext& ctx) {
 }
 
 bool run_dc(CommandContext& ctx) {
-    QuietScope quiet;
     VerifyResult result;
     LastError ignored;
-    verify_image(*ctx.source, result, ignored);
+    verify_image(*ctx.source, result, ignored, VerifyOutput::silent());
     // Dumping the collected configuration is not part of this build.
     printf(MSG_DC_FAILED, ERR_DC_DISABLED);
     return false;

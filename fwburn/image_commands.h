@@ -2,7 +2,7 @@
 // to a file) and dc (dump the FW configuration).
 #pragma once
 
-#include "fwburn/commands.h"
+#include "fwburn/command_context.h"
 
 bool run_verify(CommandContext& ctx);
 bool run_query(CommandContext& ctx);

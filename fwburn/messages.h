@@ -40,45 +40,31 @@
 #define SOURCE_IMAGE_FILE "Image file"
 #define SOURCE_FLASH "Flash"
 
-// Flash kind detection
-#define MSG_DETECT_CANT_OPEN "*** ERROR *** Can't open %s: %s\n"
-#define MSG_FLASH_TYPE_UNSUPPORTED "*** ERROR *** flash of type %s not supported.\n"
-#define MSG_CORRUPTED_DEVICE_ID "*** ERROR *** Read a corrupted device id (0x%x). Probably HW/PCI access problem\n"
-#define MSG_DEVICE_TYPE_UNSUPPORTED "*** ERROR *** Device type %d not supported.\n"
-
 // Signals
 #define MSG_NO_INTERRUPT "\nWarning: This program can not be interrupted.Please wait for its termination.\n"
 #define MSG_RAISING_SIGTERM "\nWarning: Got SIGINT. Raising SIGTERM\n"
 
-// Error texts of the image and flash objects
-#define ERR_ADDRESS_ALIGN "Address should be 4-bytes aligned."
-#define ERR_LENGTH_ALIGN "Length should be 4-bytes aligned."
-#define ERR_NOT_OPENED "Not opened"
-#define ERR_FILE_OPEN "Can't open file \"%s\" - %s\n"
-// A FIFO or a device would block or never end; a directory reads as nothing.
-#define ERR_NOT_REGULAR_FILE "Not a regular file"
-#define ERR_FILE_SIZE "Can't get file size for \"%s\" - %s\n"
-#define ERR_FILE_ALIGN "Image size should be 4-bytes aligned. Make sure file %s is in the right format (binary image)"
-#define ERR_FILE_READ "Read error on file \"%s\" - %s\n"
-#define ERR_FILE_SHORT_READ "Read error on file \"%s\" - read only %d bytes (from %ld)\n"
-#define ERR_FILE_NOT_LOADED "read() when not opened"
-#define ERR_FILE_LIMITS "Reading 0x%x bytes from address 0x%x is out of image limits (0x%x bytes)"
-#define ERR_SOURCE_OPEN "open() is not supported by this source"
-#define ERR_DEVICE_OPEN "Can't open device %s: %s"
-#define ERR_SEMAPHORE \
-    "Can not obtain Flash semaphore (63). You can run \"fwburn -clear_semaphore -d <device>\" to force semaphore " \
-    "unlock. See help for details."
-#define MSG_FORCE_LOCK "Warning: Taking flash lock even though semaphore is set.\n"
-#define ERR_WRITE_EXCEEDS "Trying to write %d bytes to address 0x%x, which exceeds flash size (0x%x)."
-// The bank lines keep only the low bank bits: an address past the flash would
-// otherwise wrap onto a lower bank and read, write or erase the wrong sector.
-#define ERR_BEYOND_FLASH "Address 0x%x is beyond the end of the flash (0x%x bytes)."
-#define ERR_FLASH_WRITE "Flash write failed: %s"
+// verify, query and dc
+#define MSG_VERIFY_OK "\nFW Image verification succeeded. Image is OK.\n\n"
+#define MSG_VERIFY_FAILED "\n*** ERROR *** FW Image verification failed. AN HCA DEVICE CAN NOT BOOT FROM THIS IMAGE.\n"
+#define MSG_QUERY_FAILED "*** ERROR *** %s query (%s) failed: %s\n"
+#define MSG_DC_FAILED "*** ERROR *** Failed dumping FW configuration: %s\n"
+#define ERR_DC_DISABLED "Executable was compiled with \"dump configuration\" option disabled."
 
-// Progress display
-#define PROGRESS_START "000%%"
-#define PROGRESS_STEP "\b\b\b\b%03d%%"
-#define PROGRESS_DONE "\b\b\b\b100%%"
+// Flash maintenance commands
+#define MSG_MISSED_CMD_PARAM "Missed %s parameter after \"%s\" command\n"
+#define MSG_INVALID_ADDRESS "Invalid address \"%s\"\n"
+#define MSG_INVALID_LENGTH "Invalid length \"%s\"\n"
+#define MSG_INVALID_SIZE "Invalid size \"%s\"\n"
+#define MSG_INVALID_DATA "Invalid data \"%s\"\n"
+#define MSG_READ_FAILED "*** ERROR *** Flash read failed: %s\n"
+#define MSG_WRITE_FAILED "*** ERROR *** Flash write failed: %s\n"
+#define MSG_ERASE_FAILED "*** ERROR *** Erase sector failed: %s\n"
+#define MSG_CFI_FAILED "*** ERROR *** Cfi query failed: %s\n"
+#define MSG_WORD "0x%08x\n"
+#define MSG_WORD_IN_LINE "0x%08x "
+#define MSG_CANT_OPEN_OUTPUT "Can't open "
+#define MSG_WRITE_ERROR "Write error"
 
 // Help texts (help_text.cpp)
 void print_usage();

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "fwburn/command_line.h"
-#include "fwburn/commands.h"
-#include "fwburn/file_image.h"
-#include "fwburn/flash_device.h"
+#include "fwburn/command_table.h"
+#include "fwburn/image/file_image.h"
+#include "fwburn/flash/flash_device.h"
 #include "fwburn/messages.h"
 #include "fwburn/platform/interrupts.h"
 #include "fwburn/settings.h"
@@ -18,7 +18,6 @@ namespace {
 
 // Write the warning without stdio: the signal may arrive in the middle of a printf.
 void log_signal_safe(const char* text) {
-    if (settings().quiet) return;
     write_stdout_unbuffered(text, strlen(text));
 }
 
@@ -76,7 +75,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
             printf(MSG_NO_FLASH_TYPE, o.device.c_str());
             return 1;
         }
-        if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false)) {
+        if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false, flash_options())) {
             printf(MSG_CANT_OPEN, o.device.c_str(), res.flash->err());
             return 1;
         }

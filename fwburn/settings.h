@@ -1,12 +1,14 @@
-// Process-wide settings of fwburn, set by its switches and read by the flash
-// and burn code; and the log channel that the quiet setting silences.
+// fwburn's settings that its switches choose for the flash, the verify walk
+// and the questions. Only the front end holds them; it hands them down as
+// options when it opens the flash or calls a layer.
 #pragma once
 
 #include "common/last_error.h"
+#include "common/question.h"
+#include "fwburn/flash/flash_device.h"
 
 struct Settings {
     bool print_crc = false;      // -crc
-    bool quiet = false;          // set while a command verifies or queries silently
     bool assume_yes = false;     // -yes
     bool no_erase = false;       // -noerase
     bool no_burn = false;        // -noburn
@@ -17,20 +19,10 @@ struct Settings {
 
 Settings& settings();
 
-// Informational output: nothing is printed while quiet is set.
-void log_printf(const char* fmt, ...) FWSUITE_PRINTF(1, 2);
-
-// Switches the log channel quiet for its lifetime and restores the old setting.
-class QuietScope {
-public:
-    explicit QuietScope(bool quiet = true) : saved_(settings().quiet) { settings().quiet = quiet; }
-    ~QuietScope() { settings().quiet = saved_; }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-private:
-    bool saved_;
-};
-
-// fwburn's yes/no question: "y" is echoed under -yes; a no leaves its reason in err.
+// How fwburn's questions are answered: "y" is echoed under -yes.
+QuestionMode question_mode();
+// fwburn's yes/no question; a no leaves its reason in err.
 bool ask(const char* question, LastError& err);
+// The flash options the switches chose, with the firmware scratchpad address
+// that FWBURN_USE_SCRATCHPAD names.
+FlashOptions flash_options();

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/sleep.h"
-#include "fwburn/commands.h"
+#include "fwburn/command_context.h"
 #include "fwburn/flash_commands.h"
-#include "fwburn/flash_kinds.h"
+#include "fwburn/flash/flash_kinds.h"
 #include "tests/support/sim_dir.h"
 #include "vtcr/backend.h"
 

@@ -83,8 +83,10 @@ constexpr uint32_t INFO_END_TAG = 0xFF000000;
 // Image Info pointer: the data offset in bits 23-0, a check byte in bits 31-24.
 constexpr uint32_t INFO_PTR_OFFSET_MASK = 0xFFFFFF;
 
-constexpr int MAX_GUIDS = 4;  // node, port 1, port 2, system image
-constexpr int GUID_PORT2_SLOT = 2;
+// GUIDs in the order the GUID section holds them.
+enum GuidIndex { GUID_NODE = 0, GUID_PORT1 = 1, GUID_PORT2 = 2, GUID_SYS_IMAGE = 3, GUID_COUNT = 4 };
+constexpr int MAX_GUIDS = GUID_COUNT;
+constexpr int GUID_PORT2_SLOT = GUID_PORT2;
 
 // Reverses the byte order inside each group of four bytes: how the pointer
 // sectors store the VSD and PSID texts. Its own inverse. Length is a multiple of 4.

@@ -2,24 +2,7 @@
 // library's failures.
 #pragma once
 
-#include "devaccess/vtcr.h"
-
-// A device handle owned for the run; closed on every way out.
-class Device {
-public:
-    explicit Device(DeviceHandle* handle) : handle_(handle) {}
-    ~Device() {
-        if (handle_) vclose(handle_);
-    }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-
-    DeviceHandle* get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    DeviceHandle* handle_;
-};
+#include "devaccess/device_handle.h"
 
 // "<prefix>: <text>\n" on standard error, as perror prints it, with the
 // library's own texts for its I2C error codes.

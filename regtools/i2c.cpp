@@ -175,7 +175,7 @@ std::string i2c_usage(const char* program) {
 }
 
 int run_i2c(const I2cRequest& request) {
-    Device device(vopend(request.device.c_str(), type_code(request.address_width)));
+    ScopedDevice device(vopend(request.device.c_str(), type_code(request.address_width)));
     if (!device) {
         print_system_error("open", errno);
         return 1;

@@ -31,7 +31,7 @@ int access_register(int argc, char** argv, bool write) {
         return 1;
     }
     const char* device_name = argv[1];
-    Device device(vopend(device_name, register_type_code(device_name)));
+    ScopedDevice device(vopend(device_name, register_type_code(device_name)));
     if (!device) {
         print_system_error("vopen", errno);
         return 1;

@@ -45,7 +45,7 @@ int vdtdump_main(int argc, char** argv) {
         fprintf(stderr, USAGE, argv[0]);
         return 2;
     }
-    Device device(vopen(argv[1]));
+    ScopedDevice device(vopen(argv[1]));
     if (!device) {
         fprintf(stderr, OPEN_FAILED, argv[1]);
         return 1;

@@ -9,11 +9,11 @@
 #include <random>
 
 #include "common/sleep.h"
-#include "fwburn/image_layout.h"
-#include "fwburn/memory_source_test.h"
+#include "fwburn/image/image_record.h"
+#include "fwburn/image/memory_source_test.h"
 #include "fwburn/run.h"
 #include "fwburn/settings.h"
-#include "fwburn/verify.h"
+#include "fwburn/image/verify.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/hostile_images.h"
@@ -123,13 +123,12 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
         const std::vector<uint8_t> flash(device.flash(), device.flash() + device.flash_size());
 
         MemorySource source(flash, SECTOR);
-        QuietScope quiet;
         VerifyResult verified;
         LastError err;
-        const bool verifies = verify_image(source, verified, err);
+        const bool verifies = verify_image(source, verified, err, VerifyOutput::silent());
         ImageInfo info;
         LastError ignored;
-        read_image_record(source, info, ignored);
+        read_image_record(source, info, ignored, MessageSink::silent());
         const bool kept = board_guids_kept(info);
         uint32_t semaphore = 0;
         device.peek(sim::REG_SEMAPHORE, semaphore);

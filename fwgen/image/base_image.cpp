@@ -47,6 +47,15 @@ bool BaseImage::optional_u32(const char* name, uint32_t fallback, uint32_t& valu
 
 bool BaseImage::param_text(Param& param, std::string& text) { return checked_text(param, DEFAULT_GEO, text, *this); }
 
+bool BaseImage::read_version(const char* const names[3], uint32_t& major, uint32_t& minor, uint32_t& subminor) {
+    uint32_t* values[] = {&major, &minor, &subminor};
+    for (int i = 0; i < 3; ++i) {
+        if (!params || !params->find(names[i])) return fail(image_msg::NO_VERSION, names[i]);
+        if (!required_u32(names[i], *values[i])) return false;
+    }
+    return true;
+}
+
 bool BaseImage::read_flash_info() {
     flash = FlashInfo();
     uint32_t is_flash = 0;

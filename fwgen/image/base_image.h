@@ -63,6 +63,8 @@ protected:
     bool optional_u32(const char* name, uint32_t fallback, uint32_t& value);
     // Value text at DEFAULT_GEO; false when it cannot be read.
     bool param_text(Param& param, std::string& text);
+    // The three version numbers from the parameters of those names.
+    bool read_version(const char* const names[3], uint32_t& major, uint32_t& minor, uint32_t& subminor);
 
 private:
     bool place_crspace(Param& param);

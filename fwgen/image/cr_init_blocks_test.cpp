@@ -8,6 +8,17 @@
 
 namespace {
 
+// A parameter with its group, as fields name their owners in messages.
+struct Owner {
+    ParamGroup group;
+    Param param;
+    Owner(const char* group_name, const char* name) {
+        group.name = group_name;
+        param.group = &group;
+        param.name = name;
+    }
+};
+
 struct Field {
     uint32_t byte_address;
     uint32_t bit;
@@ -42,13 +53,9 @@ class Blocks : public ::testing::TestWithParam<BlocksCase> {};
 
 TEST_P(Blocks, CompressWordsIntoTheFourLists) {
     const BlocksCase& c = GetParam();
-    ParamGroup group;
-    group.name = "G";
-    Param param;
-    param.group = &group;
-    param.name = "p";
+    const Owner owner("G", "p");
     CrInitBlocks blocks;
-    for (const Field& f : c.fields) blocks.add_field(param, f.byte_address * 8 + f.bit, f.width, f.value);
+    for (const Field& f : c.fields) blocks.add_field(owner.param, f.byte_address * 8 + f.bit, f.width, f.value);
     EXPECT_TRUE(blocks.build(c.rmw_all));
     EXPECT_EQ(blocks.iwi, c.iwi);
     EXPECT_EQ(blocks.hbi, c.hbi);
@@ -81,9 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x10, 0xBEEF0000, 0xFFFF0000}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
 
 TEST(BlocksTrace, DebugSwitchesPrintFieldsWordsAndBlocks) {
     const RunSettings saved = run_settings();
@@ -92,14 +96,10 @@ TEST(BlocksTrace, DebugSwitchesPrintFieldsWordsAndBlocks) {
     const OutputSink old = set_output_sink([](const char* text) { printed += text; });
     run_settings().par_debug = run_settings().cr_debug = run_settings().crblocks_debug = true;
 
-    ParamGroup group;
-    group.name = "FW";
-    Param param;
-    param.group = &group;
-    param.name = "p";
+    const Owner owner("FW", "p");
     CrInitBlocks blocks;
-    blocks.add_field(param, 0x10 * 8 + 4, 4, 0xA);
-    for (uint32_t a = 0x20; a < 0x38; a += 4) blocks.add_field(param, a * 8, 32, a < 0x30 ? 1 : a);
+    blocks.add_field(owner.param, 0x10 * 8 + 4, 4, 0xA);
+    for (uint32_t a = 0x20; a < 0x38; a += 4) blocks.add_field(owner.param, a * 8, 32, a < 0x30 ? 1 : a);
     blocks.build(false);
 
     set_output_sink(old);

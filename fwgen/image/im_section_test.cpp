@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "fwburn/memory_source_test.h"
-#include "fwburn/verify.h"
+#include "fwburn/image/memory_source_test.h"
+#include "fwburn/image/verify.h"
 #include "hcaimage/hca_layout.h"
 
 namespace {

@@ -72,13 +72,8 @@ bool SwitchImage::init(ParamDb& db) {
 }
 
 bool SwitchImage::fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) {
-    const char* names[] = {"FWInfo.FW_VER_MAJOR", "FWInfo.FW_VER_MINOR", "FWInfo.FW_VER_SUBMINOR"};
-    uint32_t* values[] = {&major, &minor, &subminor};
-    for (int i = 0; i < 3; ++i) {
-        if (!params || !params->find(names[i])) return fail(image_msg::NO_VERSION, names[i]);
-        if (!required_u32(names[i], *values[i])) return false;
-    }
-    return true;
+    static const char* const NAMES[] = {"FWInfo.FW_VER_MAJOR", "FWInfo.FW_VER_MINOR", "FWInfo.FW_VER_SUBMINOR"};
+    return read_version(NAMES, major, minor, subminor);
 }
 
 bool SwitchImage::read_pll() {
@@ -203,15 +198,18 @@ bool SwitchImage::put_special(uint32_t geo, const SpecialArea& area) {
     return true;
 }
 
+void SwitchImage::put_list(const char* name_format, uint32_t geo, uint32_t type, const std::vector<uint32_t>& words) {
+    if (words.empty()) return;
+    buffer_.open(formatted(name_format, geo));
+    buffer_.put(geo);
+    buffer_.put(swimage::section_header_word(type, uint32_t(words.size()) + 1));
+    for (uint32_t w : words) buffer_.put(w);
+    buffer_.close_crc();
+}
+
 void SwitchImage::put_crspace(uint32_t geo, const CrInitBlocks& b) {
     using namespace swimage;
-    if (!b.iwi.empty()) {
-        buffer_.open(formatted(image_msg::IWI_NAME, geo));
-        buffer_.put(geo);
-        buffer_.put(section_header_word(SECT_IWI, uint32_t(b.iwi.size()) + 1));
-        for (uint32_t w : b.iwi) buffer_.put(w);
-        buffer_.close_crc();
-    }
+    put_list(image_msg::IWI_NAME, geo, SECT_IWI, b.iwi);
     int k = 0;
     for (size_t i = 0; i + 2 < b.hbi.size(); i += 3) {
         buffer_.open(formatted(image_msg::HBI_NAME, ++k, geo));
@@ -233,13 +231,7 @@ void SwitchImage::put_crspace(uint32_t geo, const CrInitBlocks& b) {
         buffer_.close_crc();
         i += 2 + size_t(count);
     }
-    if (!b.rmw.empty()) {
-        buffer_.open(formatted(image_msg::RMW_NAME, geo));
-        buffer_.put(geo);
-        buffer_.put(section_header_word(SECT_RMW, uint32_t(b.rmw.size()) + 1));
-        for (uint32_t w : b.rmw) buffer_.put(w);
-        buffer_.close_crc();
-    }
+    put_list(image_msg::RMW_NAME, geo, SECT_RMW, b.rmw);
 }
 
 bool SwitchImage::put_main(const MultiFile& source) {

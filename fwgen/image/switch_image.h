@@ -88,6 +88,8 @@ private:
     bool put_boot(const MultiFile& source);
     bool put_special(uint32_t geo, const SpecialArea& area);
     void put_crspace(uint32_t geo, const CrInitBlocks& blocks);
+    // A section of the words as they are (the single-word and read-modify-write lists); none when empty.
+    void put_list(const char* name_format, uint32_t geo, uint32_t type, const std::vector<uint32_t>& words);
     bool put_main(const MultiFile& source);
     bool check_size();
     ReplaceRecord place(uint32_t offset) const;

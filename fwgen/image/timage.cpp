@@ -45,13 +45,8 @@ bool TImage::init(ParamDb& db) {
 }
 
 bool TImage::fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) {
-    const char* names[] = {"FW.Major Rev ID", "FW.Minor Rev ID", "FW.SubMinor rev ID"};
-    uint32_t* values[] = {&major, &minor, &subminor};
-    for (int i = 0; i < 3; ++i) {
-        if (!params || !params->find(names[i])) return fail(image_msg::NO_VERSION, names[i]);
-        if (!required_u32(names[i], *values[i])) return false;
-    }
-    return true;
+    static const char* const NAMES[] = {"FW.Major Rev ID", "FW.Minor Rev ID", "FW.SubMinor rev ID"};
+    return read_version(NAMES, major, minor, subminor);
 }
 
 bool TImage::required(const char* name, Param*& param) {
@@ -139,7 +134,7 @@ void TImage::add_guids() {
     for (int i = 0; i < 8; ++i) {
         Param* p = params->find(NAMES[i][0]);
         if (!p) p = params->find(NAMES[i][1]);
-        if (p) p->clear_error(), words[i] = p->get_u32(DEFAULT_GEO);
+        if (p) words[i] = p->get_u32(DEFAULT_GEO);
         else if (run_settings().warnings) fwgen_printf(image_msg::MISSING_GUID, NAMES[i][0]);
     }
     if (words[6] == 0) words[6] = words[0];
@@ -189,8 +184,14 @@ void TImage::add_info() {
         f.vsd_vendor_id_found = true;
         f.vsd_vendor_id = uint16_t(p->get_u32(DEFAULT_GEO));
     }
-    if (Param* p = params->find("ADAPTER.PSID")) f.psid_found = true, text_of(*p, f.psid, PSID_LEN);
-    if (Param* p = params->find("ADAPTER.adapter_vsd")) f.vsd_found = true, text_of(*p, f.vsd, VSD_LEN);
+    if (Param* p = params->find("ADAPTER.PSID")) {
+        f.psid_found = true;
+        text_of(*p, f.psid, PSID_LEN);
+    }
+    if (Param* p = params->find("ADAPTER.adapter_vsd")) {
+        f.vsd_found = true;
+        text_of(*p, f.vsd, VSD_LEN);
+    }
     if (Param* p = params->find("FW.product_ver")) {
         text_of(*p, f.product_version, PRODUCT_VERSION_LEN);
         f.product_version_found = f.product_version[0] != 0;

@@ -4,10 +4,9 @@
 #include <zlib.h>
 
 #include "common/be_words.h"
-#include "fwburn/image_layout.h"
-#include "fwburn/memory_source_test.h"
-#include "fwburn/settings.h"
-#include "fwburn/verify.h"
+#include "fwburn/image/image_record.h"
+#include "fwburn/image/memory_source_test.h"
+#include "fwburn/image/verify.h"
 #include "fwgen/image/adapter_source_test.h"
 #include "hcaimage/hca_layout.h"
 
@@ -60,8 +59,7 @@ TEST_P(EachAdapter, ImageVerifiesAndQueriesAsTheParametersSay) {
         MemorySource source(bytes, 0x10000);
         ImageInfo info;
         LastError err;
-        QuietScope quiet;
-        ASSERT_TRUE(read_image_record(source, info, err)) << err.err();
+        ASSERT_TRUE(read_image_record(source, info, err, MessageSink::silent())) << err.err();
         EXPECT_EQ(info.failsafe, failsafe);
         EXPECT_TRUE(info.fw_version_found);
         EXPECT_EQ(std::vector<uint16_t>(info.fw_version, info.fw_version + 3), (std::vector<uint16_t>{2, 3, 4}));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/board_serial.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -159,11 +160,7 @@ struct PerlBridge::Calls {
         if (c.items != 7) return c.raise("Usage: pcalculateGUID(COMPANY_ID,TYPE,day,mon,year,num,cc)");
         const uint32_t company = c.u32(0), type = c.u32(1), day = c.u32(2), mon = c.u32(3), year = c.u32(4),
                        num = c.u32(5), cc = c.u32(6);
-        // Every day of every year, 1000 boards a day, 14 slots of 8 GUIDs a board.
-        const uint32_t serial = (((12 * year + mon - 1) * 31 + day - 1) * 1000 + num - 1) * 112;
-        const uint64_t sum = uint64_t(serial) + uint32_t(cc * 8 - 8);
-        const uint32_t high = (company << 8 | type) | uint32_t(sum >> 32);
-        const uint64_t guid = uint64_t(high) << 32 | uint32_t(sum);
+        const uint64_t guid = board_serial_guid(company, type, BoardSerial{day, mon, year, num, cc});
         const std::string text = format_text("0x%016llx", static_cast<unsigned long long>(guid));
         if (b.debug_) {
             b.print("pcalculateGUID(0x%llx,%lld,%d,%d,%d,%d,%d) = %s\n", static_cast<unsigned long long>(company),
@@ -307,7 +304,9 @@ PerlBridge::PerlBridge(ParamDb& db) : db_(&db), debug_(env_switch("FWGEN_PERL_DE
     PL_exit_flags |= PERL_EXIT_DESTRUCT_END;
     char arg0[] = "FWGEN", arg1[] = "-e", arg2[] = "";
     char* args[] = {arg0, arg1, arg2, nullptr};
-    perl_parse(my_perl, nullptr, 3, args, nullptr);
+    // Without its start-up code parsed the interpreter runs nothing; every
+    // later evaluation would fail without saying why.
+    started_ = perl_parse(my_perl, nullptr, 3, args, nullptr) == 0;
 
     struct Entry {
         const char* name;
@@ -352,6 +351,10 @@ void PerlBridge::print(const char* fmt, ...) {
 }
 
 bool PerlBridge::eval(const std::string& code) {
+    if (!started_) {
+        print("Perl ERROR - %s\n", "the Perl interpreter did not start");
+        return false;
+    }
     Running running(*this);
     PerlInterpreter* my_perl = running.my_perl;
     // Without keeping an earlier error: a kept one would hide this code's
@@ -365,6 +368,7 @@ bool PerlBridge::eval(const std::string& code) {
 
 void PerlBridge::call(const char* sub, ParamDb& db) {
     db_ = &db;
+    if (!started_) return;
     Running running(*this);
     PerlInterpreter* my_perl = running.my_perl;
     if (!get_cv(sub, 0)) return;

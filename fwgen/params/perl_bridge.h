@@ -56,4 +56,5 @@ private:
     enum class Walk { NAMES, REFNAMES, DONE } walk_ = Walk::DONE;
     std::optional<std::string> walked_;
     bool debug_ = false;
+    bool started_ = false;  // the interpreter parsed its start-up code
 };

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devaccess/vtcr.h"
-#include "fwburn/flash_device.h"
-#include "fwburn/image_layout.h"
+#include "devaccess/device_handle.h"
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/image/image_record.h"
 #include "tools/korvasim/korvasim_messages.h"
 
 namespace {
@@ -18,13 +18,13 @@ constexpr int KIND_SWITCH = 1;
 }  // namespace
 
 bool identify_device(const std::string& name, DeviceIdentity& out, LastError& err) {
-    DeviceHandle* h = vopen(name.c_str());
-    if (!h) return err.fail(ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(errno));
-    out.is_switch = h->kind == KIND_SWITCH;
+    ScopedDevice device;
+    if (!device.open(name.c_str())) return err.fail(ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(errno));
+    out.is_switch = device.get()->kind == KIND_SWITCH;
     unsigned int word = 0;
-    const int got = vread4(h, out.is_switch ? SWITCH_ID_ADDRESS : ADAPTER_ID_ADDRESS, &word);
+    const int got = vread4(device.get(), out.is_switch ? SWITCH_ID_ADDRESS : ADAPTER_ID_ADDRESS, &word);
     const int read_errno = errno;
-    vclose(h);
+    device.close();
     if (got != 4) return err.fail(ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(read_errno));
     out.dev_id = word & 0xFFFF;
     switch (out.dev_id) {

@@ -1,0 +1,59 @@
+#include <cerrno>
+#include <cstdio>
+
+#include "fwburn/flash/flash_device.h"
+#include "fwburn/flash/flash_kinds.h"
+#include "fwburn/flash/flash_messages.h"
+
+namespace {
+
+// The flash type field of the serial-flash adapters.
+constexpr uint32_t FLASH_TYPE_ADDRESS = 0xF0810;
+constexpr unsigned FLASH_TYPE_SHIFT = 10;
+constexpr uint32_t FLASH_TYPE_SPI = 1;
+const char* const FLASH_TYPE_NAMES[] = {"LPC", "SPI", "XBUS", "EEPROM"};
+
+constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
+
+std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
+    unsigned int value;
+    if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
+    const uint32_t dev_id = value & 0xFFFF;
+    switch (dev_id) {
+    case 23108:
+    case 25208: {
+        auto flash = make_cfi_flash();
+        flash->set_port_count(2);
+        return flash;
+    }
+    case 24204:
+    case 25204: {
+        if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
+        const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
+        if (type != FLASH_TYPE_SPI) {
+            out.print(MSG_FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
+            return nullptr;
+        }
+        auto flash = make_spi_flash();
+        flash->set_port_count(1);
+        return flash;
+    }
+    case CORRUPTED_DEVICE_ID:
+        out.print(MSG_CORRUPTED_DEVICE_ID, dev_id);
+        [[fallthrough]];
+    default:
+        out.print(MSG_DEVICE_TYPE_UNSUPPORTED, int(dev_id));
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out) {
+    ScopedDevice handle;
+    if (!handle.open(device)) {
+        out.print(MSG_DETECT_CANT_OPEN, device, vtcr_strerror(errno));
+        return nullptr;
+    }
+    return detect(handle.get(), out);
+}

@@ -1,0 +1,13 @@
+// The two flash kinds that detect_flash creates. fwburn-flash implements these
+// in cfi_flash.cpp and spi_flash.cpp; detection (flash_detect.cpp) only needs
+// to create a closed object of the right kind.
+#pragma once
+
+#include <memory>
+
+#include "fwburn/flash/flash_device.h"
+
+// Parallel NOR flash behind the CR-space flash gateway (device ids 23108, 25208).
+std::unique_ptr<FlashDevice> make_cfi_flash();
+// Serial SPI flash behind the SPI gateway (device ids 24204, 25204 with the SPI type).
+std::unique_ptr<FlashDevice> make_spi_flash();

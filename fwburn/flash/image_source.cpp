@@ -1,0 +1,7 @@
+#include "fwburn/flash/image_source.h"
+
+#include "fwburn/flash/flash_messages.h"
+
+bool ImageSource::open(const char*) { return fail(ERR_SOURCE_OPEN); }
+
+bool ImageSource::check_read(uint32_t, uint32_t) { return true; }

@@ -1,0 +1,31 @@
+#include "fwburn/image/source_reads.h"
+
+#include "common/be_words.h"
+#include "fwburn/image/image_messages.h"
+
+namespace {
+
+bool read_limits_failure(ImageSource& src, uint32_t address, uint64_t length, const char* label, LastError& err) {
+    const std::string why = format_text(ERR_OUT_OF_LIMITS, unsigned(length), address, src.get_size());
+    return err.fail(ERR_READ, label, why.c_str());
+}
+
+bool inside(ImageSource& src, uint32_t address, uint64_t length) { return address + length <= src.get_size(); }
+
+}  // namespace
+
+bool read_word(ImageSource& src, uint32_t address, const char* label, uint32_t& value, LastError& err) {
+    if (!inside(src, address, 4)) return read_limits_failure(src, address, 4, label, err);
+    uint32_t raw;
+    if (!src.read4(address, &raw)) return err.fail(ERR_READ, label, src.err());
+    value = be32_to_host(raw);
+    return true;
+}
+
+bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char* label, std::vector<uint8_t>& out,
+                LastError& err) {
+    if (!inside(src, address, length)) return read_limits_failure(src, address, length, label, err);
+    out.resize(length);
+    if (length && !src.read(address, out.data(), uint32_t(length))) return err.fail(ERR_READ, label, src.err());
+    return true;
+}
