@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 void route_interrupts(void (*handler)(int)) {
     struct sigaction action;
