@@ -66,5 +66,7 @@
 #define MSG_NO_SECTIONS "No image sections found."
 #define MSG_BLOCK_PAST_END \
     "Block \"%s\" for EEPROM %02x at offset %x (%x bytes) starts inside the data already given (%x bytes) and reaches past its end"
+#define MSG_BLOCK_PAST_EEPROM \
+    "Block \"%s\" for EEPROM %02x at offset %x (%x bytes) reaches past the 64 KB that an EEPROM's offsets address"
 #define MSG_NO_SUCH_DEVICE "Tried to read %x bytes from offset %x from a non existing device: %02x."
 #define MSG_BEYOND_DEVICE "Tried to read %x bytes from offset %x - Beyond device %02x size - %x."

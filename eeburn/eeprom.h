@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devaccess/vtcr.h"
+#include "devaccess/device_handle.h"
 #include "eeburn/burn_progress.h"
 #include "eeburn/eeprom_base.h"
 
@@ -44,7 +44,7 @@ public:
     bool pci_read(uint32_t offset, uint8_t* buffer, uint32_t n);
     bool pci_write(uint32_t offset, const uint8_t* data, uint32_t n);
 
-    DeviceHandle* handle() const { return handle_; }
+    DeviceHandle* handle() const { return device_.get(); }
 
 private:
     bool wait(uint32_t expectedStatus);
@@ -56,7 +56,7 @@ private:
     bool system_error(const char* fmt);
 
     BurnProgress* progress_ = nullptr;
-    DeviceHandle* handle_ = nullptr;
+    ScopedDevice device_;
     bool retry_ = false;
     std::string name_;
 };

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr const char* SPACE = " \t\r\n\f\v";
+// Offsets inside one EEPROM are 16-bit: a block past them would only make the
+// file's array grow (a START offset of 0x40000000 asked for a gigabyte).
+constexpr uint64_t EEPROM_SPACE = 0x10000;
 
 // Data words are bare hexadecimal digits.
 bool hex_digits(const std::string& token) {
@@ -100,6 +103,9 @@ bool EepromImageFile::open(const char* path) {
 }
 
 bool EepromImageFile::place(const EepromSection& block) {
+    if (uint64_t(block.offset) + block.bytes.size() > EEPROM_SPACE)
+        return fail(MSG_BLOCK_PAST_EEPROM, block.name.c_str(), block.i2cAddress, block.offset,
+                    uint32_t(block.bytes.size()));
     std::vector<uint8_t>& d = eeproms_[block.i2cAddress];
     if (d.size() < block.offset) d.resize(block.offset, 0);
     if (d.size() == block.offset) {

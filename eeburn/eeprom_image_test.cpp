@@ -382,6 +382,11 @@ TEST_F(ImageTest, ImageFileBlocksAndErrors) {
         {"past the end", "START A 00000000 50\n01 02 END A\nSTART B 00000001 50\naa bb END B\n",
          "Block \"B\" for EEPROM 50 at offset 1 (2 bytes) starts inside the data already given (2 bytes) and reaches "
          "past its end"},
+        {"last byte of the 64 KB", "START A 0000ffff 50\n01 END A\n", nullptr},
+        // Found by fuzzing: the array grew to the offset, a gigabyte here.
+        {"past 64 KB", "START A 40000134 50\n01 END A\n",
+         "Block \"A\" for EEPROM 50 at offset 40000134 (1 bytes) reaches past the 64 KB that an EEPROM's offsets "
+         "address"},
         {"wrong end", "START A 0 50\n01 END B\n",
          "Wrong EEPROM image format - end of section \"A\" is expected,\nwhile end of section \"B\" is detected."},
         {"no end name", "START A 0 50\n01 END", "Wrong EEPROM image format - after END name of the input section is expected."},

@@ -22,7 +22,9 @@ protected:
         return w->wine(args, false, {"VTCR_SIM_DIR=Z:" + windows_path(sims.path())});
     }
     RunResult linux_tool(const std::string& tool, const std::vector<std::string>& args) {
-        return run_program(bin_path(tool), args, {.env = {"VTCR_SIM_DIR=" + sims.path()}});
+        RunOptions options;
+        options.env = {"VTCR_SIM_DIR=" + sims.path()};
+        return run_program(bin_path(tool), args, options);
     }
     static std::string windows_path(std::string path) {
         std::replace(path.begin(), path.end(), '/', '\\');

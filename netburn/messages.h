@@ -71,3 +71,116 @@
 // ---- image
 #define ERR_NO_MAPPING "Addr2OffsetDev: No mapping for the given addr (%x)."
 #define ERR_NO_LOCATION "Can't convert dev/offset to address: No mapping for the given EE loaction  (%x:%x)."
+#define ERR_BIN_TYPE "FW file type 'bin' not yet supported"
+#define ERR_FILE_TYPE "Bad FW file type (%s). Supported types: img, bin"
+#define ERR_OPEN_WRITE "FwImage::Open() : Open for write not yet implemented"
+#define ERR_CANT_OPEN "Can't open file \"%s\" : %s"
+#define ERR_EXISTING_SECTION "Internal Error:FwImage::SetSection() : Tried to set an existing section at addr %x"
+#define ERR_END_FORMAT "%s:%d: Wrong END section format - Sector name expected."
+#define ERR_END_NAME "%s:%d: END Section name (%s) differs from start section name (%s)."
+#define ERR_DATA_MULTIPLE "%s:%d: Section data line must have multiple of 4 bytes."
+#define ERR_DATA_BYTE "%s:%d: Data byte (%s) contains invalid characters"
+#define ERR_DIRECTIVE_WORDS "%s:%d: '%s' directive must contain %dwords."
+#define ERR_REPLACE_TYPE "%s:%d: Unknown replace field type '%s' ."
+#define WARN_REPLACE_IGNORED "-W- *** REPLACES OF TYPE %s ARE IGNORED FOR DEVICE TYPE %d ***\n"
+#define ERR_IMAGE_INDEX "%s:%d: '%s' directive - image index (%s) can be iether 0 or 1"
+#define ERR_SIGNATURE_SET "%s:%d: Tried to set signature %d which is already set"
+#define ERR_PARSE_OFFSET "%s:%d: Error parsing offset (%s)."
+#define ERR_PARSE_DEVICE "%s:%d: Error parsing dev addr (%s)."
+#define ERR_DEVICE_WIDTH "%s:%d: Device addr must be 8 bits (%s)."
+#define ERR_FIELD_INDEX "FwImage::CheckInit Internal error: Trying to access field %s with index %d"
+#define ERR_FIELD_UNSET "FwImage: Tried to access uninitiated field %s[%d] . Check file %s"
+#define ERR_NO_FIRST_SECTOR "Can't find a sector addres that matches first image address (0x%x. Check file \"%s\" ."
+#define ERR_FIELD_CROSSES "Replace field (from:%x, type:%x) crosses image section (addr:%x , size:%u)."
+#define ERR_CRC_CROSSES "Replace CRC (from:%x, size:%x) crosses image section (addr:%x , size:%u)."
+// A pointer sector directive that names an address no section of the file starts at.
+#define ERR_NO_PS_SECTION "FwImage: No section starts at the pointer sector address %x . Check file %s"
+#define STATUS_HEAD " FwImage Status (loaded from %s):\n"
+#define STATUS_RULE "===========================================\n\n"
+#define STATUS_SECTIONS "Sections:\n"
+#define STATUS_SECTION_HEAD " %-30s %-8s %11s %8s\n\n"
+#define STATUS_SECTION " %-30s %08x %02x:%08x %8x\n"
+#define STATUS_DEVMAP "DevMap:\n"
+#define STATUS_DEVMAP_HEAD "   Dev   Size\n\n"
+#define STATUS_DEVMAP_ENTRY "%d %02x  %08x\n"
+
+// ---- burn algorithms
+#define MSG_GENERIC_BURNING "-I- Generic Burning:\n"
+#define PROGRESS_PERCENT "\r%c %s - %%%2u"
+#define PROGRESS_DONE "\r%c %s -  OK \n"
+#define PROGRESS_SPINNER "-\\|/-\\|/"
+#define LABEL_BURNING "Burning "
+#define ERR_BAD_DEVICE_TYPE "Bad device type."
+#define TXT_NOT_FAILSAFE "Image on device is not failsafe. Can't perform failsafe burn"
+#define MSG_INVARIANT_CHANGED "-I- Changes in invariant sector detected for %zu devices.\n"
+#define MSG_INVARIANT_UPDATING "-I- Updating invariant sector (non failsafe) ... "
+#define MSG_INVARIANT_DONE " Done.\n"
+#define TXT_INVARIANT_DIFFERS \
+    "Invariant sector on device differs from invariant sector in the given image. Can't perform failsafe burn"
+#define MSG_TOTAL_DEVICES "-I- Total devices:      %zu\n"
+#define MSG_BOTH_VALID "-I- Both images valid:  %zu\n"
+#define MSG_NONE_VALID "-I- No image valid:     %zu\n"
+#define MSG_FIRST_VALID "-I- First  image valid: %zu\n"
+#define MSG_SECOND_VALID "-I- Second image valid: %zu\n"
+#define TXT_BOTH_INVALID "Both images are invalid. Can't perform failsafe burn"
+#define MSG_MOVING_IMAGE \
+    "-I- Device: 0x%016llx: New image too big to fit as first image. Moving image position on the device\n"
+#define MSG_COPYING_IMAGE "-I- Copying device image from address %x to %x.\n"
+#define MSG_BURNING_DEVICES "-I- Burning new FW to %zu device(s).\n"
+#define LABEL_INVALIDATE_SIGNATURE "Invalidating %s image signature               "
+#define LABEL_BURN_IMAGE "Burning      %s image                         "
+#define LABEL_BURN_PS "Burning      %s pointer sector                "
+#define LABEL_VALIDATE "Validating   %s image                         "
+#define LABEL_INVALIDATE_OTHER "Invalidating %s image                         "
+#define COPY_FIRST "first "
+#define COPY_SECOND "second"
+#define NAME_POINTER_SECTION "Pointer section"
+#define NAME_MOVED_IMAGE "Image"
+#define TXT_SWITCH_BOTH_INVALID "Both images are invalid - Can't perform failsafe burn."
+#define ERR_ALL_CANT_FAILSAFE "All devices can't be failsafe burnt"
+#define MSG_SW_TOTAL "-I- Total devices:   %zu\n"
+#define MSG_SW_BOTH "-I- Both valid:      %zu\n"
+#define MSG_SW_FIRST "-I- Frst only valid: %zu\n"
+#define MSG_SW_SECOND "-I- Scnd only valid: %zu\n"
+#define LABEL_SW_BURN "Burning    %s image with invalidated signature"
+#define LABEL_SW_VALIDATE "Validating %s image                           "
+
+// ---- front end
+#define NETBURN_VERSION "1.0.0"
+#define KORVA_VERSION "KORVA_BLD_VER"
+#define BUILD_TEXT "D"
+#define REVISION_TEXT "$Revision: 2879 $"
+#define MSG_VERSION "netburn %s, KORVA %s, BUILD %s\n"
+#define MSG_VERSION_CVS "netburn %s, KORVA %s, BUILD %s, CVS %s\n"
+#define ERR_IMAGE_TWICE \
+    "FW image file may be specified onyl once.\nNew FW image file: \"%s\", Old FW image file: \"%s\"\n"
+#define ERR_GUID_PARSE "Error parsing guid #%zu in the given list."
+#define MSG_BAD_M "Bad argument to -m flag\n"
+#define MSG_ILLEGAL_M "Illegal value to -m flag: %d\n"
+#define MSG_VERBOSITY "-W- Setting verbosity to %s ignored (not yet implemented)\n"
+#define MSG_MISSED_PARAMETER "Missed parameter after \"%s\" switch\n"
+#define MSG_UNEXPECTED_PARAMETER "Unexpected parameter \"%s\" is specified.\n"
+#define MSG_INVALID_SWITCH "Invalid switch \"%s\" is specified.\n"
+#define MSG_NO_SERVER "-E- -s <server> flag must be specified\n"
+#define MSG_NO_TARGETS "-E- No target devices given (-g <guids> flag).\n"
+#define ERR_LOCAL_DEVICE "GetRomInterface() for local dev - NOT YET IMPLEMENTED"
+#define ERR_NO_ROM_INTERFACE "Device VT%d Rom Interface not supported yet"
+#define MSG_BURN_SUCCEEDED "-I- BURN SUCCEEDED\n"
+// The image file a run without -f reads, as the help text names it.
+#define DEFAULT_IMAGE "IMAGE.IMG"
+#define HELP_TEXT                                                                  \
+    "FirmWare Burning Tool\n"                                                      \
+    "   Required arguments:\n"                                                     \
+    "      -f - The image file you wish to install FW (default IMAGE.IMG).\n"      \
+    "      -s - Server to burn through. format: Type:<ip|hostname>:port\n"         \
+    "           Example: -s IB:192.168.1.12:26519\n"                               \
+    "      -g - Guids of the devices to burn, separated by commas.\n"              \
+    "\n"                                                                           \
+    "   Options:\n"                                                                \
+    "      -h - Help.\n"                                                           \
+    "      -v - Version.\n"                                                        \
+    "      -V - Verbose mode (DEBUG / WARNING / INFORM).\n"                        \
+    "      -m - Chunk alignment (log2) Default - 5 (32 bytes).\n"                  \
+    "      -n - Allow no fail-safe burning.\n"                                     \
+    "\n"                                                                           \
+    " version: " NETBURN_VERSION "\n\n"

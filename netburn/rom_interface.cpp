@@ -195,7 +195,11 @@ void RomInterface::DeviceError(uint64_t guid, const std::string& text) {
     printf(BURN_FAILED_LINE, hex_guid(guid).c_str(), text.c_str());
     fflush(stdout);
     DropDevices({guid});
-    if (active_.empty()) KORVA_FAIL(ERR_NO_MORE_DEVICES);
+    // Inside a narrowed group the run goes on while devices outside it remain.
+    bool left = !active_.empty();
+    for (const GuidSet& saved : saved_)
+        for (uint64_t g : saved) left = left || !failed_.count(g);
+    if (!left) KORVA_FAIL(ERR_NO_MORE_DEVICES);
 }
 
 std::string RomInterface::GenBaseRequest(int op) {
@@ -250,16 +254,19 @@ std::map<uint64_t, std::string> RomInterface::SplitResponse(const std::string& r
 }
 
 void RomInterface::Start() {
+    if (active_.empty()) return;
     const std::string request = GenBaseRequest(OP_START);
     SplitResponse(Transact(request), true);
 }
 
 void RomInterface::Stop() {
+    if (active_.empty()) return;
     const std::string request = GenBaseRequest(OP_STOP);
     SplitResponse(Transact(request), true);
 }
 
 DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
+    if (active_.empty()) return {};
     std::string request = GenBaseRequest(OP_READ);
     const uint32_t words = (size + 3) / 4;
     AddAddress(request, OP_READ, address, words * 4);
@@ -281,6 +288,7 @@ DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
 }
 
 void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, bool verify) {
+    if (active_.empty()) return;
     std::string request = GenBaseRequest(OP_WRITE);
     AddAddress(request, OP_WRITE, address, uint32_t(data.size()));
     std::vector<uint8_t> padded = data;
@@ -300,6 +308,7 @@ void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, boo
 }
 
 void RomInterface::Erase(uint32_t address) {
+    if (active_.empty()) return;
     std::string request = GenBaseRequest(OP_ERASE_SECTOR);
     AddAddress(request, OP_ERASE_SECTOR, address, 0);
     SplitResponse(Transact(request), true);

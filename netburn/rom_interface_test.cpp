@@ -159,6 +159,31 @@ TEST_F(RomInterfaceTest, AFailingDeviceIsReportedAndDroppedAlone) {
     testing::internal::GetCapturedStdout();
 }
 
+TEST_F(RomInterfaceTest, SwitchEepromsAreReadAndWrittenByI2cAddress) {
+    vtsim({"create", "sw1", "--dev-id", "47396"});
+    vtsim({"create", "sw2", "--dev-id", "47396"});
+    InProcessKorva korva({"sw1,node=0x0002c90000005000,sys=0x0002c90000005003",
+                          "sw2,node=0x0002c90000006000,sys=0x0002c90000006003"});
+    RemoteI2cInterface rom(5);
+    DeviceMap map;
+    map.add(0x10000, 0x50);
+    map.add(0x10000, 0x51);
+    rom.SetAddressConvertor(&map);
+    rom.SetActiveDevices({0x0002c90000005000, 0x0002c90000006000});
+    rom.Init(korva.text());
+    const std::vector<uint8_t> data = {0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4};
+    rom.Write(0x10020, data, false);  // verified all the same
+    for (const char* name : {"sw1", "sw2"}) {
+        sim::Device d;
+        ASSERT_TRUE(d.open(sim::device_file(name)));
+        const uint8_t* bits = d.eeprom(d.find_eeprom(0x51)) + 0x20;
+        EXPECT_EQ(std::vector<uint8_t>(bits, bits + 8), data) << name;
+    }
+    EXPECT_EQ(rom.Read(0x1001c, 12).at(0x0002c90000006000),
+              (std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 0xde, 0xad, 0xbe, 0xef, 1, 2, 3, 4}));
+    EXPECT_EQ(raised([&] { rom.GetSectorSize(); }), "GetSectorSize - Not implemented for interface Remote I2C.");
+}
+
 // Answers of a server that keeps the forms but not their contents.
 TEST(RomInterfaceBadServer, MalformedAnswersRaiseTheirMessages) {
     const std::string table = "{device d 1 0x1 0x10 0x11 2 {x} 1 {y}} {device d 1 0x1 0x10 0x12 2 {x} 2 {y}}";

@@ -58,7 +58,7 @@ run "$BIN/fwburn" -d "$DEV" verify
 say "Done: the adapter runs firmware 1.3.0 with the board's GUIDs"
 
 missing=()
-need eeburn mkswimage
+need eeburn fwgen
 if ((${#missing[@]})); then
   echo "Not there yet: ${missing[*]}; the switch part of the demo is skipped until they land."
   exit 0
@@ -68,9 +68,10 @@ SW=demo_switch
 say "Create a simulated switch (device id 47396, four 32 KB EEPROMs; its FX3 register names 0x50 and 0x52)"
 run "$BIN/vtsim" create "$SW" --dev-id 47396 --eeproms 0x50:32K,0x51:32K,0x52:32K,0x53:32K --fx3 0x50,0x52
 
-say "Generate two example switch images (node GUID, description and serial number are placeholders)"
-run "$BIN/mkswimage" --psid VT_SW_0000001 --code 0x00010200 "$WORK/sw-1.2.img"
-run "$BIN/mkswimage" --psid VT_SW_0000001 --code 0x00010300 "$WORK/sw-1.3.img"
+say "Build two failsafe switch images from the example source and board file; the second is version 1.3.0"
+run "$BIN/fwgen" -fw "$EXAMPLES/vt47396_switch.fw" -conf "$EXAMPLES/vt47396_switch.ini" -wrimage "$WORK/sw-1.2.img"
+run "$BIN/fwgen" -fw "$EXAMPLES/vt47396_switch.fw" -conf "$EXAMPLES/vt47396_switch.ini" -FWInfo.FW_VER_MINOR 3 \
+  -wrimage "$WORK/sw-1.3.img"
 run "$BIN/eeburn" -i "$WORK/sw-1.3.img" verify
 
 say "Install the first image on the blank EEPROMs: no valid copy yet, so -nofs, with the board's own fields"

@@ -27,7 +27,8 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
     switch (map_new(path, end, region_, why)) {
     case MapStep::DONE: break;
     case MapStep::EXISTS: return fail("a device file %s already exists", path.c_str());
-    case MapStep::SIZE: return fail("cannot size %s: %s", path.c_str(), why.c_str());
+    case MapStep::RESERVE:
+        return fail("cannot reserve %llu bytes for %s: %s", (unsigned long long)end, path.c_str(), why.c_str());
     case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
     default: return fail("cannot create %s: %s", path.c_str(), why.c_str());
     }
@@ -48,12 +49,25 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
 
 bool StateFile::open(const std::string& path) {
     std::string why;
-    const MapStep step = map_existing(path, HEADER_AREA + CR_SPACE_SIZE, region_, why);
+    uint64_t file_size = 0;
+    // The header is read, not mapped, before anything else: a file left half made
+    // by a full disk has holes, and touching a hole in a mapping the disk cannot
+    // back kills the process instead of failing.
+    const MapStep step = map_existing(
+        path, HEADER_AREA + CR_SPACE_SIZE, sizeof(StateHeader),
+        [&](const uint8_t* head, uint64_t size) { return check_head(head, file_size = size); }, region_, why);
     missing_ = step == MapStep::MISSING;
     switch (step) {
     case MapStep::DONE: break;
     case MapStep::NOT_REGULAR: return fail("%s is not a regular file", path.c_str());
     case MapStep::TOO_SHORT: return fail("%s is not a simulated device file (too short)", path.c_str());
+    case MapStep::HEAD: why = "cannot read its header: " + why; [[fallthrough]];
+    case MapStep::REFUSED:
+        if (step == MapStep::REFUSED) why = err_text();
+        return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
+    case MapStep::RESERVE:
+        return fail("%s is not a usable simulated device file: cannot reserve its %llu bytes: %s", path.c_str(),
+                    (unsigned long long)file_size, why.c_str());
     case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
     default: return fail("cannot open %s: %s", path.c_str(), why.c_str());
     }
@@ -62,6 +76,16 @@ bool StateFile::open(const std::string& path) {
         const std::string why = err_text();
         return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
     }
+    return true;
+}
+
+bool StateFile::check_head(const uint8_t* head, uint64_t file_size) {
+    StateHeader h;
+    memcpy(&h, head, sizeof h);
+    if (memcmp(h.magic, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0) return fail("no device file magic");
+    if (h.file_size != file_size)
+        return fail("file holds %llu bytes, its header says %llu", (unsigned long long)file_size,
+                    (unsigned long long)h.file_size);
     return true;
 }
 

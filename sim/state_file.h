@@ -200,6 +200,8 @@ public:
 
 private:
     void adopt();
+    // Magic and size from the header as read from the file, before it is mapped.
+    bool check_head(const uint8_t* head, uint64_t file_size);
     bool validate();
 
     MappedRegion region_;

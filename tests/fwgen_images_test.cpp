@@ -115,3 +115,121 @@ TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A switch firmware with two EEPROMs of 32 KB: one failsafe copy in each.
+const char SWITCH_SOURCE[] =
+    "<!-- VT47396 Firmware image\n<section name=\"FWParameters\">\n<FWParameters>\n"
+    "<group name=\"EEPROM\">\n"
+    "  <param name=\"amount\" type=\"dummy\" def=\"2\"/>\n"
+    "  <param name=\"eeprom1_address\" type=\"dummy\" def=\"0x56\"/>\n"
+    "  <param name=\"eeprom1_size\" type=\"dummy\" def=\"32\"/>\n"
+    "  <param name=\"eeprom2_address\" type=\"dummy\" def=\"0x57\"/>\n"
+    "  <param name=\"eeprom2_size\" type=\"dummy\" def=\"32\"/>\n"
+    "</group>\n<group name=\"PLL\">\n"
+    "  <param name=\"w1\" type=\"dummy\" def=\"0x11111111\"/>\n  <param name=\"w2\" type=\"dummy\" def=\"0x22222222\"/>\n"
+    "  <param name=\"w3\" type=\"dummy\" def=\"0x33333333\"/>\n  <param name=\"w4\" type=\"dummy\" def=\"0x44444400\"/>\n"
+    "</group>\n<group name=\"Auto\">\n"
+    "  <param name=\"prepVerion\" type=\"dummy\" repr=\"ascii\" length=\"8\" hidden=\"1\" def=\"1.0\"/>\n"
+    "  <param name=\"boot_start\" type=\"dummy\" def=\"0x20000010\"/>\n"
+    "</group>\n<group name=\"FWInfo\">\n"
+    "  <param name=\"FW_VER_MAJOR\" type=\"dummy\" def=\"3\"/>\n  <param name=\"FW_VER_MINOR\" type=\"dummy\" def=\"1\"/>\n"
+    "  <param name=\"FW_VER_SUBMINOR\" type=\"dummy\" def=\"7\"/>\n"
+    "</group>\n<group name=\"SW\">\n"
+    "  <param name=\"node_guid\" type=\"dummy\" repr=\"uns64\" tag=\"5\" offs=\"0\" def=\"0x0002c90200001234\"/>\n"
+    "</group>\n</FWParameters>\n</section>\n"
+    "<bsection name=\"boot\" beg=\"0x20000000\" start=\"0x20000000\">\n"
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+    "b0 07 00 08 b0 07 00 09 \n</bsection>\n";
+
+// The blocks of a switch text image, EEPROM by EEPROM, hold the same bytes as
+// the binary files <base>_<address>.bin.
+void expect_eeprom_files_match(const std::string& img, const std::string& base, const std::vector<uint8_t>& addresses) {
+    const TempDir dir;
+    write_text(dir.file("blocks.img"), img.substr(img.find("START ")));
+    ImgBlockReader reader;
+    std::vector<ImgBlock> blocks;
+    ASSERT_TRUE(reader.read(dir.file("blocks.img"), blocks)) << reader.err();
+    for (uint8_t address : addresses) {
+        std::vector<uint8_t> eeprom;
+        for (const ImgBlock& b : blocks) {
+            if (b.device != address) continue;
+            EXPECT_EQ(b.position, eeprom.size()) << b.name;
+            eeprom.insert(eeprom.end(), b.bytes.begin(), b.bytes.end());
+        }
+        char name[16];
+        snprintf(name, sizeof name, "_%02x.bin", address);
+        EXPECT_FALSE(eeprom.empty()) << name;
+        EXPECT_EQ(read_file(base + name), eeprom) << name;
+    }
+}
+
+TEST_F(FwgenImages, SwitchImageInEveryFormat) {
+    write_text(file("sw.fw"), SWITCH_SOURCE);
+    const RunResult text = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.img")});
+    ASSERT_EQ(text.status, 0) << text.out;
+    const std::string img = text_of(file("sw.img"));
+    EXPECT_EQ(img.substr(0, img.find("REPLACE")),
+              "\nDEVICE_TYPE VT47396\nMAJ_FW_VER 3\nMIN_FW_VER 1\nSUB_MIN_FW_VER 7\n\n"
+              "DEVMAP 00008000 56\nDEVMAP 00008000 57\n\n");
+    EXPECT_NE(img.find("\nIMAGE 0 00000000 56\nIMAGE 1 00000000 57\n\nSTART PLL 00000000 56\n"), std::string::npos);
+    EXPECT_NE(img.find("\nSTART PLL 00000000 57\n"), std::string::npos);
+
+    // Each EEPROM's file holds the bytes of that EEPROM's blocks.
+    ASSERT_EQ(run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw"), "-format", "binary"}).status, 0);
+    expect_eeprom_files_match(img, file("sw"), {0x56, 0x57});
+
+    const RunResult words = run("fwgen", {"-fw", file("sw.fw"), "-wrimage", file("sw.txt"), "-format", "dwords", "-nofs"});
+    ASSERT_EQ(words.status, 0) << words.out;
+    EXPECT_EQ(text_of(file("sw.txt")).substr(0, 91),
+              "\n#\n# Section PLL start, EEPROM:56 OFFSET:00000000 (00000000)\n0x11111111  # EEPROM:56 OFFSET");
+}
+
+TEST_F(FwgenImages, ExampleSwitchImageBurnsAndUpdatesFailsafe) {
+    const std::vector<std::string> example = {"-fw", EXAMPLES + "vt47396_switch.fw", "-conf",
+                                              EXAMPLES + "vt47396_switch.ini"};
+    auto fwgen_switch = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> args = example;
+        args.insert(args.end(), {"-wrimage", out});
+        args.insert(args.end(), more.begin(), more.end());
+        return run("fwgen", args);
+    };
+    const RunResult built = fwgen_switch(file("sw-1.2.img"), {});
+    ASSERT_EQ(built.status, 0) << built.out;
+    ASSERT_EQ(fwgen_switch(file("sw-1.3.img"), {"-FWInfo.FW_VER_MINOR", "3"}).status, 0);
+    ASSERT_EQ(fwgen_switch(file("sw"), {"-format", "BINARY"}).status, 0);
+    const std::string img = text_of(file("sw-1.2.img"));
+    EXPECT_EQ(img.substr(0, img.find("DEVMAP")),
+              "\nDEVICE_TYPE VT47396\nMAJ_FW_VER 1\nMIN_FW_VER 2\nSUB_MIN_FW_VER 0\n\n");
+    EXPECT_NE(text_of(file("sw-1.3.img")).find("\nMIN_FW_VER 3\n"), std::string::npos);
+    // The failsafe copies start in the first and the third EEPROM.
+    EXPECT_NE(img.find("\nIMAGE 0 00000000 50\nIMAGE 1 00000000 52\n"), std::string::npos) << img;
+    // A copy this small stays within the first EEPROM of each half.
+    expect_eeprom_files_match(img, file("sw"), {0x50, 0x52});
+
+    vtsim({"create", "sw", "--dev-id", "47396", "--eeproms", "0x50:32K,0x51:32K,0x52:32K,0x53:32K", "--fx3",
+           "0x50,0x52"});
+    // Blank EEPROMs hold no copy to fall back on: the first burn is not failsafe.
+    RunResult r = run("eeburn", {"-d", "sw", "-i", file("sw-1.2.img"), "-nofs", "-y", "burn"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string expected_query =
+        "\nQuery:\n"
+        "  Node GUID              0x0002c90000002000\n"
+        "  System Image GUID      0x0002c90000002003\n"
+        "  Node Description       Example switch\n"
+        "  Board Serial Number    VT12345R01010100-001\n"
+        "  PSID                   VT_SW_0000001\n";
+    r = run("eeburn", {"-d", "sw", "query"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, expected_query);
+
+    r = run("eeburn", {"-d", "sw", "-i", file("sw-1.3.img"), "burn"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = run("eeburn", {"-d", "sw", "verify"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("eeburn", {"-d", "sw", "query"}).out, expected_query);
+    EXPECT_EQ(run("eeburn", {"-i", file("sw-1.3.img"), "verify"}).status, 0);
+}
+
+}  // namespace

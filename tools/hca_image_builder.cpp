@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t SIGNATURE = 0x5A445A44;
 constexpr uint32_t PROLOG_SIZE = 0x28;
-constexpr uint32_t PS_SIZE = 0x108;
 constexpr uint32_t PS_CRC_AT = 0x104;
 
 void append_words(std::vector<uint8_t>& out, const std::vector<uint32_t>& words) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "common/last_error.h"
 #include "common/numbers.h"
@@ -358,6 +357,41 @@ bool open_bits(const std::string& name, const Options& o, sim::Device& device, u
     return open_device(name, device, why) && select_bits(device, o, bits, size, why);
 }
 
+// Reads a file to load, but no more than fits: a device such as /dev/zero
+// never ends, and a directory cannot be read at all. `length` is the file's
+// size, or one more than `room` for a longer stream.
+bool read_to_load(const std::string& path, uint64_t room, std::vector<uint8_t>& data, uint64_t& length,
+                  std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        why = "cannot read " + path + ": " + strerror(EISDIR);
+        return false;
+    }
+    if (fs::is_regular_file(status)) {
+        const uint64_t size = fs::file_size(path, ec);
+        if (!ec && size > room) {
+            length = size;
+            return true;
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path + ": " + strerror(errno);
+        return false;
+    }
+    data.resize(size_t(room) + 1);
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    if (in.bad()) {
+        why = "cannot read " + path + ": " + strerror(errno);
+        return false;
+    }
+    length = uint64_t(in.gcount());
+    data.resize(size_t(length));
+    return true;
+}
+
 int cmd_load(const std::vector<std::string>& args) {
     if (args.size() < 3) return error("load takes a device name and a file");
     Options o;
@@ -370,12 +404,14 @@ int cmd_load(const std::vector<std::string>& args) {
     uint32_t at = 0;
     if (const std::string* text = o.get("--at"))
         if (!parse_number(*text, at)) return error("invalid address \"" + *text + "\"");
-    std::ifstream in(args[2], std::ios::binary);
-    if (!in) return error("cannot read " + args[2] + ": " + strerror(errno));
-    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (at > size || data.size() > size - at)
-        return error(format_text("%zu bytes at 0x%x do not fit in %llu bytes", data.size(), at, (unsigned long long)size));
-    memcpy(bits + at, data.data(), data.size());
+    const uint64_t room = at > size ? 0 : size - at;
+    std::vector<uint8_t> data;
+    uint64_t length = 0;
+    if (!read_to_load(args[2], room, data, length, why)) return error(why);
+    if (at > size || length > room)
+        return error(format_text("%llu bytes at 0x%x do not fit in %llu bytes", (unsigned long long)length, at,
+                                 (unsigned long long)size));
+    if (!data.empty()) memcpy(bits + at, data.data(), data.size());
     return 0;
 }
 

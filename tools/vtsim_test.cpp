@@ -38,6 +38,60 @@ TEST_F(VtsimTest, LoadAndDumpRoundTripFlashAndEepromBits) {
     EXPECT_NE(too_far.err.find("do not fit"), std::string::npos);
 }
 
+// What cannot be read, or never ends, is refused before it is read whole; an
+// empty file loads nothing.
+TEST_F(VtsimTest, LoadReadsOnlyWhatFits) {
+    vtsim({"create", "hca", "--dev-id", "23108", "--flash", "amd-1m"});
+    write_file(file("empty.bin"), {});
+    const struct {
+        std::string source;
+        int status;
+        std::string err;
+    } cases[] = {
+        {sim_dir(), 1, "vtsim: cannot read " + sim_dir() + ": Is a directory\n"},
+        {"/dev/zero", 1, "vtsim: 1048577 bytes at 0x0 do not fit in 1048576 bytes\n"},
+        {file("empty.bin"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run("vtsim", {"load", "hca", c.source});
+        EXPECT_EQ(r.status, c.status) << c.source;
+        EXPECT_EQ(r.err, c.err) << c.source;
+    }
+    vtsim({"dump", "hca", file("flash.bin")});
+    EXPECT_TRUE(read_file(file("flash.bin")) == std::vector<uint8_t>(0x100000, 0xFF));
+}
+
+// On a full disk a device is not made at all, and a file that an earlier full
+// disk left half made is refused by every tool instead of killing it. Needs a
+// small file system of its own, mounted in a private namespace.
+TEST_F(VtsimTest, FullDiskLeavesNoHalfMadeDevice) {
+    const std::string script =
+        "mount -t tmpfs -o size=2m tmpfs \"$D\" 2>/dev/null || { echo SKIP; exit 0; }\n"
+        "export VTCR_SIM_DIR=\"$D\"\n"
+        "\"$VTSIM\" create x --dev-id 23108 --flash amd-1m; echo \"create $?\"; ls \"$D\"\n"
+        "truncate -s 3162112 \"$D/y.vtdev\"\n"
+        "dd if=/dev/zero of=\"$D/fill\" bs=64k 2>/dev/null\n"
+        "\"$VTSIM\" info y; echo \"info $?\"\n"
+        "\"$VTSIM\" list; echo \"list $?\"\n"
+        "\"$FWBURN\" -d y q; echo \"fwburn $?\"\n";
+    RunOptions options;
+    options.env = {"D=" + sim_dir(), "VTSIM=" + bin_path("vtsim"), "FWBURN=" + bin_path("fwburn")};
+    const RunResult r = run_program("/usr/bin/unshare", {"-rm", "sh", "-c", script}, options);
+    if (r.status != 0 || r.out == "SKIP\n") GTEST_SKIP() << "no private tmpfs here: " << r.out << r.err;
+    const std::string unusable = "/y.vtdev is not a usable simulated device file: no device file magic";
+    EXPECT_EQ(r.out,
+              "create 1\n"
+              "info 1\n"
+              "y: unusable (" + sim_dir() + unusable + ")\n"
+              "list 0\n"
+              "*** ERROR *** Can't open y: Wrong medium type\n"
+              "*** ERROR *** Can't get flash type using device y\n"
+              "fwburn 1\n");
+    EXPECT_NE(r.err.find("vtsim: cannot reserve 3162112 bytes for " + sim_dir() + "/x.vtdev: No space left on device\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(VtsimTest, InfoShowsConfigurationFaultsAndCounters) {
     vtsim({"create", "sw", "--dev-id", "47396", "--fx3", "0x0a,0x57"});
     const std::string before = info("sw");

@@ -238,6 +238,13 @@ TEST(FwgenRun, RunOrderAndWhatTheImageIsGiven) {
     EXPECT_EQ(images.seen.values["IB.nodeguid_31_0"], "0x100");
     EXPECT_NE(read_file(dir.file("out.ini")).size(), 0u);
 
+    // A value set twice warns, unless warnings are off.
+    Images twice;
+    EXPECT_EQ(run_fwgen(twice, {"-fw", FW, "-dev", "VT23108", "-conf", INI, "-FW.mtu", "7", "-FW.mtu", "8"}).out,
+              "-W- Parameter FW.mtu already assigned in command line. Old = 7; new = 8\n");
+    Images quiet;
+    EXPECT_EQ(run_fwgen(quiet, {"-fw", FW, "-dev", "VT23108", "-FW.mtu", "7", "-FW.mtu", "8", "-nowarn"}).out, "");
+
     // -no_conf_sect keeps the board out of the image; without -wrimage nothing is built.
     Images check;
     ASSERT_EQ(run_fwgen(check, {"-fw", EXAMPLES + "vt25408_newgen.fw", "-dev=VT25408", "-conf", INI, "-no_conf_sect"}).status, 0);

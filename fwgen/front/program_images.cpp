@@ -1,16 +1,21 @@
 #include "fwgen/front/program_images.h"
 
+#include "fwgen/image/switch_image.h"
 #include "fwgen/image/timage.h"
 #include "fwgen/output/adapter_output.h"
+#include "fwgen/output/switch_output.h"
 #include "fwgen/params/run_settings.h"
 
 namespace {
 
 // The adapter flash image behind the run's interface; write hands its
 // sections and header records to the adapter writers.
-class AdapterRunImage : public RunImage {
+// The operations every image kind shares, passed on with their error text.
+template <typename Image>
+class ImageRun : public RunImage {
 public:
-    explicit AdapterRunImage(const TImageOptions& options) : image_(options) {}
+    template <typename... Args>
+    explicit ImageRun(Args&&... args) : image_(std::forward<Args>(args)...) {}
 
     bool init(ParamDb& params) override { return check(image_.init(params)); }
     bool fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) override {
@@ -20,6 +25,18 @@ public:
         return check(image_.apply_parameters(params, source));
     }
     bool build(ParamDb& params, MultiFile& source) override { return check(image_.build(params, source)); }
+
+protected:
+    bool check(bool ok) {
+        if (!ok) fail_text(image_.err_text());
+        return ok;
+    }
+    Image image_;
+};
+
+class AdapterRunImage : public ImageRun<TImage> {
+public:
+    using ImageRun::ImageRun;
 
     bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
         AdapterOutput out;
@@ -47,20 +64,35 @@ public:
         if (!out.write(path, keyword, device_id)) return fail_text(out.err_text());
         return true;
     }
+};
 
-private:
-    bool check(bool ok) {
-        if (!ok) fail_text(image_.err_text());
-        return ok;
+// The switch EEPROM image; write cuts its copies over the EEPROM table.
+class SwitchRunImage : public ImageRun<SwitchImage> {
+public:
+    using ImageRun::ImageRun;
+
+    bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
+        SwitchOutput out;
+        out.failsafe = image_.failsafe();
+        out.data = image_.data();
+        out.names = image_.names();
+        out.eeprom_table = image_.eeprom_table;
+        out.eeprom_count = image_.eeprom_count;
+        out.header.eeproms.assign(out.eeprom_table.begin(), out.eeprom_table.begin() + out.eeprom_count);
+        out.header.guid = image_.guid_records;
+        out.header.sysguid = image_.sysguid_records;
+        out.header.bsn = image_.bsn_records;
+        out.header.crc = image_.crc_records;
+        if (image_.params) fill_version_lines(*image_.params, out.header);
+        if (!out.write(path, keyword, device_id)) return fail_text(out.err_text());
+        return true;
     }
-    TImage image_;
 };
 
 }  // namespace
 
-std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request) {
-    fail("Switch images (device %u) are not built by this fwgen yet.", request.device_id);
-    return nullptr;
+std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest&) {
+    return std::make_unique<SwitchRunImage>(run_settings().failsafe);
 }
 
 std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request) {

@@ -41,6 +41,9 @@ constexpr OpName BINARY[] = {
     {"||", Op::OR, 9},         {"OR", Op::OR, 9},          {"XOR", Op::XOR, 9},
 };
 constexpr int TOP_LEVEL = 9;
+// Parentheses and unary operators open a level of recursion each: a text of
+// thousands of them would overflow the stack before any check on its value.
+constexpr int MAX_NESTING = 256;
 
 // Operator names are prefixes of the text with no word boundary; the longest wins.
 template <size_t N>
@@ -139,9 +142,14 @@ private:
         skip_blanks();
         const char* p = rest();
         if (*p == '\0') return report(format_text(msg::EXPR_END_VALUE_EXPECTED, text_.c_str()));
+        if ((match(UNARY, p) || *p == '(') && nesting_ == MAX_NESTING)
+            return report(format_text(msg::EXPR_TOO_DEEP, p, MAX_NESTING));
         if (const OpName* op = match(UNARY, p)) {
             pos_ += strlen(op->name);
-            if (!operand(value)) return false;
+            ++nesting_;
+            const bool ok = operand(value);
+            --nesting_;
+            if (!ok) return false;
             value = apply_unary(op->op, value);
             return true;
         }
@@ -156,7 +164,10 @@ private:
         if (is_word_char(*p)) return word(value);
         if (*p == '(') {
             ++pos_;
-            if (!expression(TOP_LEVEL, value)) return false;
+            ++nesting_;
+            const bool ok = expression(TOP_LEVEL, value);
+            --nesting_;
+            if (!ok) return false;
             skip_blanks();
             if (*rest() == '\0') return report(format_text(msg::EXPR_END_RPAREN_EXPECTED, text_.c_str()));
             if (*rest() != ')') return report(format_text(msg::EXPR_RPAREN_EXPECTED, rest()));
@@ -198,6 +209,7 @@ private:
     ExprEvaluator& ev_;
     const std::string& text_;
     size_t pos_ = 0;
+    int nesting_ = 0;  // parentheses and unary operators open around the position
 };
 
 ExprEvaluator::ExprEvaluator(ParamDb& db) : db_(db), debug_(env_switch("FWGEN_PARSER_DEBUG")) {}

@@ -149,6 +149,27 @@ TEST_F(ExprTest, ReportsFailuresAndWhereEvaluationStopped) {
     }
 }
 
+// Found by fuzzing: every parenthesis and unary operator was a level of
+// recursion, and a few thousand of them overflowed the stack.
+TEST_F(ExprTest, RefusesNestingDeeperThanItsLimit) {
+    ExprEvaluator ev(db_);
+    uint64_t value = 0;
+    size_t stop = 0;
+    const std::string deepest = std::string(256, '(') + "1" + std::string(256, ')');
+    EXPECT_TRUE(ev.evaluate(deepest, value, stop)) << ev.err_text();
+    EXPECT_EQ(value, 1u);
+    EXPECT_TRUE(ev.evaluate(std::string(128, '(') + std::string(128, '-') + "1" + std::string(128, ')'), value, stop));
+    EXPECT_EQ(value, 1u);
+
+    const std::string too_deep[] = {std::string(100000, '(') + "1", std::string(100000, '~') + "1",
+                                    std::string(200, '(') + std::string(57, '!') + "0"};
+    for (const std::string& text : too_deep) {
+        EXPECT_FALSE(ev.evaluate(text, value, stop));
+        EXPECT_EQ(ev.err_text(), "Expression nested too deeply at \"" + text.substr(256, 20) +
+                                     "\": more than 256 parentheses and unary operations.\n");
+    }
+}
+
 // Symbols resolved elsewhere than in the store: the operations a caller may override.
 TEST_F(ExprTest, ResolveAndReportCanBeReplaced) {
     class Fixed : public ExprEvaluator {

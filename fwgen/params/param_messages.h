@@ -55,6 +55,8 @@ inline constexpr char EXPR_RPAREN_EXPECTED[] = "Instead of \"%s\" right parenthe
 inline constexpr char EXPR_END_RPAREN_EXPECTED[] = "Unexpected end in expression \"%s\" - right parentheses expected.\n";
 inline constexpr char EXPR_ZERO_MODULO[] = "Zero modulo attempt.\n";
 inline constexpr char EXPR_ZERO_DIVIDE[] = "Zero divide attempt.\n";
+inline constexpr char EXPR_TOO_DEEP[] =
+    "Expression nested too deeply at \"%.20s\": more than %d parentheses and unary operations.\n";
 
 // ParamDb::run_expressions
 inline constexpr char EXPR_PASS_ERROR[] =

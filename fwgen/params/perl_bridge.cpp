@@ -15,7 +15,11 @@
 // call names its interpreter (my_perl) instead of fetching the current one.
 #define PERL_NO_GET_CONTEXT
 #pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wdeprecated-volatile"
+#else
 #pragma GCC diagnostic ignored "-Wvolatile"
+#endif
 #include <EXTERN.h>
 #include <perl.h>
 #include <XSUB.h>

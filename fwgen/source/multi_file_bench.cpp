@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "fwgen/source/multi_file.h"
+#include "tests/support/line_read_baseline.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -60,26 +60,6 @@ const Sources& sources() {
     return s;
 }
 
-size_t raw_plain_lines(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    char* line = nullptr;
-    size_t cap = 0;
-    size_t lines = 0;
-    while (getline(&line, &cap, f) >= 0) ++lines;
-    std::free(line);
-    std::fclose(f);
-    return lines;
-}
-
-size_t raw_gzip_lines(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    char line[1024];
-    size_t lines = 0;
-    while (gzgets(f, line, sizeof line)) ++lines;
-    gzclose(f);
-    return lines;
-}
-
 size_t read_source(const std::string& path) {
     MultiFile mf(DEVICE);
     if (!mf.read(path)) {
@@ -94,25 +74,18 @@ void run(benchmark::State& state, size_t (*fn)(const std::string&), const std::s
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SOURCE_SIZE));
 }
 
-void BM_RawLinesPlain(benchmark::State& s) { run(s, raw_plain_lines, sources().plain); }
+void BM_RawLinesPlain(benchmark::State& s) { run(s, count_plain_lines, sources().plain); }
 void BM_MultiFilePlain(benchmark::State& s) { run(s, read_source, sources().plain); }
-void BM_RawLinesGzip(benchmark::State& s) { run(s, raw_gzip_lines, sources().gzip); }
+void BM_RawLinesGzip(benchmark::State& s) { run(s, count_gzip_lines, sources().gzip); }
 void BM_MultiFileGzip(benchmark::State& s) { run(s, read_source, sources().gzip); }
 BENCHMARK(BM_RawLinesPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiFilePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLinesGzip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiFileGzip)->Unit(benchmark::kMillisecond);
 
-double seconds_per_run(size_t (*fn)(const std::string&), const std::string& path) {
-    const int runs = 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(fn(path));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void report(const char* form, size_t (*raw)(const std::string&), const std::string& path) {
-    const double base = seconds_per_run(raw, path);
-    const double reader = seconds_per_run(read_source, path);
+    const double base = seconds_per_call([&] { benchmark::DoNotOptimize(raw(path)); }, 5);
+    const double reader = seconds_per_call([&] { benchmark::DoNotOptimize(read_source(path)); }, 5);
     std::printf("32 MB source, %s: line read %.1f ms, MultiFile::read %.1f ms, ratio %.2f (target <= 3)\n", form,
                 base * 1e3, reader * 1e3, reader / base);
 }
@@ -122,8 +95,8 @@ void report(const char* form, size_t (*raw)(const std::string&), const std::stri
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    report("plain", raw_plain_lines, sources().plain);
-    report("gzip", raw_gzip_lines, sources().gzip);
+    report("plain", count_plain_lines, sources().plain);
+    report("gzip", count_gzip_lines, sources().gzip);
     benchmark::Shutdown();
     return 0;
 }

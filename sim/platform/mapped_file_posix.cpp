@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace sim {
 
@@ -26,20 +27,36 @@ MapStep map_fd(int fd, uint64_t size, MappedRegion& region, std::string& why) {
 
 }  // namespace
 
-MapStep map_existing(const std::string& path, uint64_t min_size, MappedRegion& region, std::string& why) {
+MapStep map_existing(const std::string& path, uint64_t min_size, size_t head_size, const HeadCheck& check,
+                     MappedRegion& region, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         why = strerror(errno);
         return errno == ENOENT ? MapStep::MISSING : MapStep::OPEN;
     }
     struct stat st;
+    std::vector<uint8_t> head(head_size);
     MapStep step;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         step = MapStep::NOT_REGULAR;
-    else if (uint64_t(st.st_size) < min_size)
+    } else if (uint64_t(st.st_size) < min_size) {
         step = MapStep::TOO_SHORT;
-    else
-        step = map_fd(fd, uint64_t(st.st_size), region, why);
+    } else if (pread(fd, head.data(), head_size, 0) != ssize_t(head_size)) {
+        why = strerror(errno);
+        step = MapStep::HEAD;
+    } else if (!check(head.data(), uint64_t(st.st_size))) {
+        step = MapStep::REFUSED;
+    } else {
+        // Blocks fewer than the size means holes: fill them now, while a full
+        // disk is still an error and not a signal on first touch.
+        const int err = uint64_t(st.st_blocks) * 512 < uint64_t(st.st_size) ? posix_fallocate(fd, 0, st.st_size) : 0;
+        if (err != 0) {
+            why = strerror(err);
+            step = MapStep::RESERVE;
+        } else {
+            step = map_fd(fd, uint64_t(st.st_size), region, why);
+        }
+    }
     ::close(fd);
     return step;
 }
@@ -50,9 +67,11 @@ MapStep map_new(const std::string& path, uint64_t size, MappedRegion& region, st
         why = strerror(errno);
         return errno == EEXIST ? MapStep::EXISTS : MapStep::OPEN;
     }
-    MapStep step = MapStep::SIZE;
-    if (ftruncate(fd, off_t(size)) != 0)
-        why = strerror(errno);
+    // The space is reserved, not only promised: a mapped page that the disk
+    // cannot hold kills the process on first touch, here or in every tool later.
+    MapStep step = MapStep::RESERVE;
+    if (const int err = posix_fallocate(fd, 0, off_t(size)); err != 0)
+        why = strerror(err);
     else
         step = map_fd(fd, size, region, why);
     ::close(fd);

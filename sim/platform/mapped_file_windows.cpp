@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace sim {
 
 namespace {
@@ -40,7 +42,8 @@ MapStep map_handle(HANDLE file, uint64_t size, MappedRegion& region, std::string
 
 }  // namespace
 
-MapStep map_existing(const std::string& path, uint64_t min_size, MappedRegion& region, std::string& why) {
+MapStep map_existing(const std::string& path, uint64_t min_size, size_t head_size, const HeadCheck& check,
+                     MappedRegion& region, std::string& why) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -49,13 +52,22 @@ MapStep map_existing(const std::string& path, uint64_t min_size, MappedRegion& r
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? MapStep::MISSING : MapStep::OPEN;
     }
     LARGE_INTEGER size;
+    std::vector<uint8_t> head(head_size);
+    DWORD got = 0;
     MapStep step;
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size))
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
         step = MapStep::NOT_REGULAR;
-    else if (uint64_t(size.QuadPart) < min_size)
+    } else if (uint64_t(size.QuadPart) < min_size) {
         step = MapStep::TOO_SHORT;
-    else
+    } else if (!ReadFile(file, head.data(), DWORD(head_size), &got, nullptr) || got != head_size) {
+        why = system_text(GetLastError());
+        step = MapStep::HEAD;
+    } else if (!check(head.data(), uint64_t(size.QuadPart))) {
+        step = MapStep::REFUSED;
+    } else {
+        // A file made here is never sparse, so the mapping is backed throughout.
         step = map_handle(file, uint64_t(size.QuadPart), region, why);
+    }
     CloseHandle(file);
     return step;
 }
@@ -68,7 +80,7 @@ MapStep map_new(const std::string& path, uint64_t size, MappedRegion& region, st
         why = system_text(code);
         return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? MapStep::EXISTS : MapStep::OPEN;
     }
-    MapStep step = MapStep::SIZE;
+    MapStep step = MapStep::RESERVE;
     LARGE_INTEGER end;
     end.QuadPart = LONGLONG(size);
     if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))

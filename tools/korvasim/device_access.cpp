@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/be_words.h"
 #include "devaccess/device_handle.h"
+#include "eeburn/eeprom.h"
+#include "eeburn/eeprom_image.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/image/image_record.h"
+#include "swimage/switch_layout.h"
 #include "tools/korvasim/korvasim_messages.h"
 
 namespace {
@@ -72,18 +76,21 @@ bool AdapterFlash::write(uint32_t offset, const std::vector<uint8_t>& data) {
         const uint32_t from = std::max(start, offset);
         const uint32_t to = std::min(start + sector, end);
         const uint8_t* wanted = data.data() + (from - offset);
+        // Only the range is read to decide; the whole sector only when it must be erased.
+        const uint32_t lo = from & ~3u, hi = std::min<uint64_t>((uint64_t(to) + 3) & ~3ull, size());
         std::vector<uint8_t> current;
-        if (!read(start, sector, current)) return false;
+        if (!read(lo, hi - lo, current)) return false;
         bool raise_bits = false;
         for (uint32_t a = from; a < to; ++a)
-            if ((current[a - start] & wanted[a - from]) != wanted[a - from]) raise_bits = true;
-        if (raise_bits) {
-            memcpy(current.data() + (from - start), wanted, to - from);
-            if (!flash_->erase_sector(start) || !flash_->write(start, current.data(), sector, true, false))
-                return fail_text(flash_->err_text());
-        } else if (!flash_->write(from, wanted, to - from, true, false)) {
-            return fail_text(flash_->err_text());
+            if ((current[a - lo] & wanted[a - from]) != wanted[a - from]) raise_bits = true;
+        if (!raise_bits) {
+            if (!flash_->write(from, wanted, to - from, true, false)) return fail_text(flash_->err_text());
+            continue;
         }
+        if (!read(start, sector, current)) return false;
+        memcpy(current.data() + (from - start), wanted, to - from);
+        if (!flash_->erase_sector(start) || !flash_->write(start, current.data(), sector, true, false))
+            return fail_text(flash_->err_text());
     }
     return true;
 }
@@ -100,5 +107,51 @@ bool AdapterFlash::identity(FirmwareIdentity& out) {
     if (!read_image_record(*flash_, info, *this)) return false;
     for (int i = 0; i < MAX_GUIDS && i < info.guid_count; ++i) out.guids[i] = info.guids[i];
     out.vsd = info.vsd;
+    return true;
+}
+
+namespace {
+
+// The EEPROM where a switch's first image copy begins.
+constexpr uint8_t FIRST_EEPROM = 0x50;
+
+}  // namespace
+
+bool read_switch_identity(const std::string& name, FirmwareIdentity& out, std::string& bsn, LastError& err) {
+    Eeprom eeprom;
+    if (!eeprom.open(name.c_str())) return err.fail_text(eeprom.err_text());
+    EepromImage image;
+    if (!scan(eeprom, FIRST_EEPROM, image, nullptr, false, err) || !getSpecialFields(image, err)) return false;
+    auto guid = [&](uint32_t id) -> uint64_t {
+        const auto f = image.fields.find(id);
+        if (f == image.fields.end() || f->second.bytes.size() < 8) return 0;
+        return (uint64_t(get_be32(f->second.bytes.data())) << 32) | get_be32(f->second.bytes.data() + 4);
+    };
+    out.guids[0] = guid(swimage::FIELD_NODE_GUID);
+    out.guids[1] = out.guids[0];
+    out.guids[2] = out.guids[0] + 1;
+    out.guids[3] = guid(swimage::FIELD_SYSTEM_IMAGE_GUID);
+    const auto serial = image.fields.find(swimage::FIELD_BOARD_SERIAL_NUMBER);
+    if (serial != image.fields.end()) fieldToText(serial->second.bytes, swimage::FIELD_BOARD_SERIAL_NUMBER, bsn, err);
+    return true;
+}
+
+SwitchEeproms::SwitchEeproms() = default;
+SwitchEeproms::~SwitchEeproms() = default;
+
+bool SwitchEeproms::open(const std::string& name) {
+    eeprom_ = std::make_unique<Eeprom>();
+    if (!eeprom_->open(name.c_str())) return fail_text(eeprom_->err_text());
+    return true;
+}
+
+bool SwitchEeproms::read(uint8_t i2c_address, uint32_t offset, uint32_t length, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!eeprom_->read(i2c_address, offset, length, out)) return fail_text(eeprom_->err_text());
+    return true;
+}
+
+bool SwitchEeproms::write(uint8_t i2c_address, uint32_t offset, const std::vector<uint8_t>& data) {
+    if (!eeprom_->write(i2c_address, offset, data)) return fail_text(eeprom_->err_text());
     return true;
 }

@@ -11,6 +11,7 @@
 #include "common/last_error.h"
 
 class FlashDevice;
+class Eeprom;
 
 struct DeviceIdentity {
     uint32_t dev_id = 0;
@@ -28,6 +29,8 @@ struct FirmwareIdentity {
 
 // The GUIDs and VSD of the image on an adapter's flash.
 bool read_firmware_identity(const std::string& name, FirmwareIdentity& out, LastError& err);
+// The GUIDs and board serial number of the image in a switch's first EEPROM.
+bool read_switch_identity(const std::string& name, FirmwareIdentity& out, std::string& bsn, LastError& err);
 
 // An adapter's flash, open (with the flash semaphore) for the length of one request.
 class AdapterFlash : public LastError {
@@ -49,4 +52,19 @@ public:
 
 private:
     std::unique_ptr<FlashDevice> flash_;
+};
+
+// A switch's EEPROMs, open for the length of one request: offsets inside the
+// EEPROM at an I2C address, as the switch burner's device layer reaches them.
+class SwitchEeproms : public LastError {
+public:
+    SwitchEeproms();
+    ~SwitchEeproms();
+
+    bool open(const std::string& name);
+    bool read(uint8_t i2c_address, uint32_t offset, uint32_t length, std::vector<uint8_t>& out);
+    bool write(uint8_t i2c_address, uint32_t offset, const std::vector<uint8_t>& data);
+
+private:
+    std::unique_ptr<Eeprom> eeprom_;
 };

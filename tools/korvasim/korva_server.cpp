@@ -226,35 +226,49 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
             a = target_error(3, TXT_NOT_SUPPORTED);
             return;
         }
-        if (dev != 0) {
-            a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
-            return;
-        }
-        AdapterFlash flash;
-        if (!flash.open(d->name)) {
-            a = target_error(7, flash.err_text());
-            return;
-        }
-        if (name == "GetAttr") {
-            const std::string attribute = args.empty() ? "" : args[0];
-            if (attribute == "sector_size") a = std::to_string(flash.sector_size());
-            else if (attribute == "size") a = std::to_string(flash.size());
-            else a = target_error(3, format_text(TXT_BAD_ATTRIBUTE, attribute.c_str()));
-            return;
-        }
         std::vector<uint8_t> bytes;
         bool ok = true;
-        if (name == "Read") ok = flash.read(offset, (size + 3) / 4 * 4, bytes);
-        else if (name == "Write") ok = flash.write(offset, data);
-        else ok = flash.erase(offset);
+        std::string failure;
+        if (d->is_switch) {
+            SwitchEeproms eeproms;
+            if (name != "Read" && name != "Write") {
+                a = target_error(3, format_text(TXT_NOT_FOR_SWITCH, name.c_str()));
+                return;
+            }
+            ok = eeproms.open(d->name) && (name == "Read" ? eeproms.read(uint8_t(dev), offset, size, bytes)
+                                                          : eeproms.write(uint8_t(dev), offset, data));
+            failure = eeproms.err_text();
+        } else {
+            if (dev != 0) {
+                a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
+                return;
+            }
+            AdapterFlash flash;
+            if (!flash.open(d->name)) {
+                a = target_error(7, flash.err_text());
+                return;
+            }
+            if (name == "GetAttr") {
+                const std::string attribute = args.empty() ? "" : args[0];
+                if (attribute == "sector_size") a = std::to_string(flash.sector_size());
+                else if (attribute == "size") a = std::to_string(flash.size());
+                else a = target_error(3, format_text(TXT_BAD_ATTRIBUTE, attribute.c_str()));
+                return;
+            }
+            if (name == "Read") ok = flash.read(offset, (size + 3) / 4 * 4, bytes);
+            else if (name == "Write") ok = flash.write(offset, data);
+            else ok = flash.erase(offset);
+            failure = flash.err_text();
+        }
         if (!ok) {
-            a = target_error(7, flash.err_text());
+            a = target_error(7, failure);
             return;
         }
         if (name != "Read") {
             a = "ACK";
             return;
         }
+        bytes.resize((bytes.size() + 3) / 4 * 4, 0xFF);
         a = "{";
         for (size_t i = 0; i < bytes.size(); i += 4) a += format_text(i ? " 0x%x" : "0x%x", get_be32(bytes.data() + i));
         a += "}";

@@ -38,6 +38,9 @@ public:
     // Ends serve() from another thread or a signal handler.
     void stop();
 
+    // Requests answered since the server started.
+    long requests() const { return requests_; }
+
     // The answer to one request text (what a session sends back).
     std::string answer(const std::string& request);
 

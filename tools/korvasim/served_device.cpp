@@ -69,10 +69,15 @@ bool complete_served_device(ServedDevice& d, LastError& err) {
     d.dev_id = found.dev_id;
     d.is_switch = found.is_switch;
     const bool need_firmware = !d.node_given || !d.sys_given || d.given_ports.size() < size_t(found.ports) ||
-                               (!d.vsd_given && !d.is_switch);
+                               !d.vsd_given || d.bsn.empty();
     FirmwareIdentity fw;
     LastError fw_err;
-    const bool have_fw = need_firmware && read_firmware_identity(d.name, fw, fw_err);
+    std::string fw_bsn;
+    const bool have_fw = need_firmware && (d.is_switch ? read_switch_identity(d.name, fw, fw_bsn, fw_err)
+                                                       : read_firmware_identity(d.name, fw, fw_err));
+    if (d.bsn.empty()) d.bsn = fw_bsn;
+    // A switch's one port carries its node GUID.
+    if (d.is_switch && d.node_given && d.given_ports.empty()) d.given_ports.push_back(d.node_guid);
     const bool need_guids = !d.node_given || !d.sys_given || d.given_ports.size() < size_t(found.ports);
     if (need_guids && !have_fw) return err.fail(ERR_DEVICE_GUIDS, d.name.c_str(), fw_err.err());
     d.node_guid = d.node_given ? d.node_guid : fw.guids[0];

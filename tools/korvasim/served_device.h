@@ -26,5 +26,5 @@ bool parse_served_device(const std::string& text, ServedDevice& out, LastError& 
 // One description per line; empty lines and lines starting with '#' are skipped.
 bool read_served_devices(const std::string& path, std::vector<ServedDevice>& out, LastError& err);
 // Opens the device to learn its kind and ports and fills in from its firmware
-// whatever identity was not given.
+// whatever identity was not given (GUIDs; the VSD of an adapter, the BSN of a switch).
 bool complete_served_device(ServedDevice& device, LastError& err);

@@ -1,0 +1,122 @@
+#include "netburn/burn_algorithm.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/be_words.h"
+#include "common/crc16.h"
+#include "hcaimage/hca_layout.h"
+#include "netburn/korva_error.h"
+#include "netburn/messages.h"
+
+#define KORVA_UNIT "burnalgorithm"
+
+BurnProgress::BurnProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
+
+void BurnProgress::advance(uint64_t bytes) {
+    done_ += bytes;
+    show(false);
+}
+
+void BurnProgress::done() { show(true); }
+
+void BurnProgress::show(bool complete) {
+    static const char SPINNER[] = PROGRESS_SPINNER;
+    const char spin = SPINNER[spin_++ % (sizeof SPINNER - 1)];
+    if (complete) {
+        printf(PROGRESS_DONE, spin, label_.c_str());
+    } else {
+        const unsigned percent = total_ ? unsigned(std::min<uint64_t>(done_, total_) * 100 / total_) : 0;
+        printf(PROGRESS_PERCENT, spin, label_.c_str(), percent);
+    }
+    fflush(stdout);
+}
+
+std::vector<uint8_t> BurnAlgorithm::Crc(const uint8_t* bytes, uint32_t length) const {
+    std::vector<uint8_t> word(4);
+    put_be32(word.data(), Crc16::of_bytes(bytes, length));
+    return word;
+}
+
+void BurnAlgorithm::BurnSection(const FwImage& image, uint32_t from, const std::vector<uint8_t>& bytes, uint32_t to) {
+    const uint32_t size = uint32_t(bytes.size());
+    std::vector<uint8_t> copy = bytes;
+    const auto fields = image.ReplaceFields(from, size);
+    const auto crcs = image.ReplaceCrcs(from, size);
+    for (const ReplaceField& f : fields) std::fill_n(copy.begin() + (f.address - from), f.size, 0xFF);
+    for (const ReplaceCrc& c : crcs) std::fill_n(copy.begin() + (c.crc_address - from), 4, 0xFF);
+    rom_.Write(to, copy, true);
+    if (!fields.empty() || !crcs.empty()) FillDeviceFields(image, from, bytes, to);
+}
+
+void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const std::vector<uint8_t>& bytes,
+                                     uint32_t to) {
+    const uint32_t size = uint32_t(bytes.size());
+    const auto fields = image.ReplaceFields(from, size);
+    const auto crcs = image.ReplaceCrcs(from, size);
+    const GuidSet devices = rom_.ActiveDevices();
+    for (uint64_t guid : devices) {
+        if (!rom_.ActiveDevices().count(guid)) continue;
+        rom_.SetOneActive(guid);
+        try {
+            std::vector<uint8_t> filled = bytes;
+            bool alive = true;
+            for (const ReplaceField& f : fields) {
+                std::vector<uint8_t> value;
+                if (f.type == FIELD_SIGNATURE) {
+                    value.resize(4);
+                    put_be32(value.data(), FAILSAFE_SIGNATURE);
+                } else if (!rom_.GetField(guid, f.type, value)) {
+                    alive = false;
+                    break;
+                }
+                value.resize(f.size, 0);
+                rom_.WriteNoVerify(to + (f.address - from), value);
+                if (!rom_.ActiveDevices().count(guid)) {
+                    alive = false;
+                    break;
+                }
+                std::copy(value.begin(), value.end(), filled.begin() + (f.address - from));
+            }
+            for (const ReplaceCrc& c : crcs) {
+                if (!alive) break;
+                rom_.WriteNoVerify(to + (c.crc_address - from), Crc(filled.data() + (c.first - from), c.length));
+                alive = rom_.ActiveDevices().count(guid) > 0;
+            }
+        } catch (...) {
+            rom_.RestoreActive();
+            throw;
+        }
+        rom_.RestoreActive();
+    }
+}
+
+void GenericBurn::Burn(FwImage& image) {
+    printf(MSG_GENERIC_BURNING);
+    BurnProgress progress(LABEL_BURNING, image.TotalSize());
+    rom_.Start();
+    for (const auto& [address, section] : image.Sections()) {
+        BurnSection(image, address, section.bytes, address);
+        progress.advance(section.bytes.size());
+    }
+    rom_.Stop();
+    progress.done();
+}
+
+std::unique_ptr<BurnAlgorithm> SelectBurnAlgorithm(RomInterface& rom, int device_type, bool failsafe,
+                                                   bool check_only) {
+    switch (device_type) {
+    case 23108:
+    case 24204:
+    case 25204:
+    case 25208:
+    case 25218:
+        if (failsafe) return std::make_unique<VT23108FailsafeBurn>(rom);
+        return std::make_unique<GenericBurn>(rom);
+    case 43132: return std::make_unique<GenericBurn>(rom);
+    case 47396:
+        if (failsafe) return std::make_unique<VT47396FailsafeBurn>(rom, check_only);
+        return std::make_unique<GenericBurn>(rom);
+    default: KORVA_FAIL(ERR_BAD_DEVICE_TYPE);
+    }
+}

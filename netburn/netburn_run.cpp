@@ -1,0 +1,168 @@
+#include "netburn/netburn_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/numbers.h"
+#include "netburn/burn_algorithm.h"
+#include "netburn/fw_image.h"
+#include "netburn/korva_error.h"
+#include "netburn/messages.h"
+
+#define KORVA_UNIT "main"
+
+namespace {
+
+// Switch names in the order they are tried; a leading part of a name matches it.
+const char* const SWITCHES[] = {"f", "s", "g", "version", "vv", "n", "l", "m", "V", "help", "D", "d", "c"};
+
+bool takes_value(const std::string& name) {
+    return name == "f" || name == "s" || name == "g" || name == "m" || name == "V";
+}
+
+enum class Parse { RUN, HELP, EXIT_OK, EXIT_FAIL };
+
+void add_guids(const std::string& list, NetburnSettings& s) {
+    size_t index = 0;
+    for (size_t from = 0;; ++index) {
+        const size_t comma = list.find(',', from);
+        const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        uint64_t guid = 0;
+        if (item.empty() || parse_hex_u64(item.c_str(), guid) != NumStatus::OK || item[0] == '-' || item[0] == '+' ||
+            item[0] == ' ')
+            KORVA_FAIL(ERR_GUID_PARSE, index);
+        s.guids.insert(guid);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+}
+
+Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            printf(MSG_UNEXPECTED_PARAMETER, arg.c_str());
+            return Parse::EXIT_FAIL;
+        }
+        const std::string rest = arg.substr(arg.find_first_not_of('-') == std::string::npos
+                                                ? arg.size()
+                                                : arg.find_first_not_of('-'));
+        const size_t eq = rest.find('=');
+        const std::string word = rest.substr(0, eq);
+        std::string name;
+        for (const char* candidate : SWITCHES)
+            if (std::string(candidate).compare(0, word.size(), word) == 0 && word.size() <= strlen(candidate)) {
+                name = candidate;
+                break;
+            }
+        if (name.empty()) {
+            printf(MSG_INVALID_SWITCH, arg.c_str());
+            return Parse::EXIT_FAIL;
+        }
+        std::string value;
+        if (takes_value(name)) {
+            if (eq != std::string::npos) {
+                value = rest.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                printf(MSG_MISSED_PARAMETER, ("-" + name).c_str());
+                return Parse::EXIT_FAIL;
+            }
+        }
+        if (name == "f") {
+            if (!s.image.empty()) KORVA_FAIL(ERR_IMAGE_TWICE, value.c_str(), s.image.c_str());
+            s.image = value;
+        } else if (name == "s") {
+            s.server = value;
+        } else if (name == "g") {
+            add_guids(value, s);
+        } else if (name == "version" || name == "vv") {
+            if (name == "version") printf(MSG_VERSION, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT);
+            else printf(MSG_VERSION_CVS, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT, REVISION_TEXT + 1);
+            return Parse::EXIT_OK;
+        } else if (name == "n") {
+            s.failsafe = false;
+        } else if (name == "l") {
+            s.local = true;
+        } else if (name == "m") {
+            uint32_t m = 0;
+            if (!parse_dec_u32(value.c_str(), m)) {
+                printf(MSG_BAD_M);
+                return Parse::EXIT_FAIL;
+            }
+            if (m < 4 || m > 15) {
+                printf(MSG_ILLEGAL_M, int(m));
+                return Parse::EXIT_FAIL;
+            }
+            s.chunk_log2 = m;
+        } else if (name == "V") {
+            printf(MSG_VERBOSITY, value.c_str());
+        } else if (name == "help") {
+            return Parse::HELP;
+        } else if (name == "D") {
+            s.debug = true;
+        } else if (name == "d") {
+            s.detail = true;
+        } else if (name == "c") {
+            s.check_only = true;
+        }
+    }
+    return Parse::RUN;
+}
+
+std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSettings& s) {
+    if (s.local) KORVA_FAIL(ERR_LOCAL_DEVICE);
+    switch (device_type) {
+    case 23108:
+    case 24204:
+    case 25204:
+    case 25208:
+    case 25218: return std::make_unique<RemoteFlashInterface>(s.chunk_log2);
+    case 43132:
+    case 47396: return std::make_unique<RemoteI2cInterface>(s.chunk_log2);
+    default: KORVA_FAIL(ERR_NO_ROM_INTERFACE, device_type);
+    }
+}
+
+}  // namespace
+
+int netburn_main(const std::string& program, const std::vector<std::string>& args) {
+    auto help = [&] {
+        printf("%s\n", program.c_str());
+        fputs(HELP_TEXT, stdout);
+    };
+    if (args.empty()) {
+        help();
+        return 1;
+    }
+    try {
+        NetburnSettings s;
+        const Parse p = parse(args, s);
+        if (p == Parse::EXIT_FAIL) return 1;
+        if (p == Parse::HELP) help();
+        if (p == Parse::HELP || p == Parse::EXIT_OK) return 0;
+        if (s.server.empty()) {
+            printf(MSG_NO_SERVER);
+            return 1;
+        }
+        if (s.guids.empty()) {
+            printf(MSG_NO_TARGETS);
+            return 1;
+        }
+        FwImage image;
+        image.Open(s.image.empty() ? DEFAULT_IMAGE : s.image);
+        image.PrintStatus();
+        std::unique_ptr<RomInterface> rom = make_interface(image.DeviceType(), s);
+        rom->SetAddressConvertor(&image.Map());
+        rom->SetActiveDevices(s.guids);
+        rom->Init(s.server);
+        std::unique_ptr<BurnAlgorithm> burn = SelectBurnAlgorithm(*rom, image.DeviceType(), s.failsafe, s.check_only);
+        burn->Burn(image);
+        printf(MSG_BURN_SUCCEEDED);
+        return 0;
+    } catch (const KorvaError& e) {
+        printf(BURN_FAILED_LINE, BURN_FAILED_ALL, e.message().c_str());
+        return 1;
+    }
+}

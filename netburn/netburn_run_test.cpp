@@ -1,0 +1,209 @@
+#include "netburn/netburn_run.h"
+
+#include <gtest/gtest.h>
+
+#include "netburn/korva_test_support.h"
+#include "netburn/messages.h"
+#include "tests/support/hca_img_file.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome netburn(const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    const int status = netburn_main("netburn", args);
+    return {status, testing::internal::GetCapturedStdout()};
+}
+
+std::string guid_text(uint64_t g) { return format_text("0x%016llx", static_cast<unsigned long long>(g)); }
+
+TEST(NetburnCommandLine, SwitchesAndTheirRefusals) {
+    const std::string help = std::string("netburn\n") + HELP_TEXT;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{}, 1, help},
+        {{"-h"}, 0, help},
+        {{"--help"}, 0, help},
+        {{"-v"}, 0, "netburn 1.0.0, KORVA KORVA_BLD_VER, BUILD D\n"},
+        {{"-vv"}, 0, "netburn 1.0.0, KORVA KORVA_BLD_VER, BUILD D, CVS Revision: 2879 $\n"},
+        {{"-m", "3"}, 1, "Illegal value to -m flag: 3\n"},
+        {{"-m=16"}, 1, "Illegal value to -m flag: 16\n"},
+        {{"-m", "5x"}, 1, "Bad argument to -m flag\n"},
+        {{"-s"}, 1, "Missed parameter after \"-s\" switch\n"},
+        {{"--file", "a.img"}, 1, "Invalid switch \"--file\" is specified.\n"},
+        {{"a.img"}, 1, "Unexpected parameter \"a.img\" is specified.\n"},
+        {{"-g", "10,zz,12"}, 1, "\r-E- BURN FAILED:ALL:Error parsing guid #1 in the given list.\n"},
+        {{"-f=a.img", "-f", "b.img"},
+         1,
+         "\r-E- BURN FAILED:ALL:FW image file may be specified onyl once.\nNew FW image file: \"b.img\", Old FW image "
+         "file: \"a.img\"\n\n"},
+        {{"-f", "a.img", "-g", "10"}, 1, "-E- -s <server> flag must be specified\n"},
+        {{"-f", "a.img", "-s", "IB:h:1"}, 1, "-E- No target devices given (-g <guids> flag).\n"},
+        {{"-V", "DEBUG", "-"}, 1, "-W- Setting verbosity to DEBUG ignored (not yet implemented)\nMissed parameter after \"-f\" switch\n"},
+        {{"-f", "x.bin", "-s", "IB:h:1", "-g", "0x10"}, 1, "\r-E- BURN FAILED:ALL:FW file type 'bin' not yet supported\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = netburn(c.args);
+        EXPECT_EQ(o.status, c.status) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.out, c.out) << testing::PrintToString(c.args);
+    }
+}
+
+// Adapters that hold version 1.2.3 and a version 2.5.0 image file to burn.
+class NetburnBurnTest : public FabricTest {
+protected:
+    static constexpr uint64_t BASE = 0x0002c90000010000;
+    uint64_t guid(int i) const { return BASE + 0x100 * uint64_t(i); }
+
+    void make_adapters(int count) {
+        for (int i = 0; i < count; ++i) make_adapter(name(i), 23108, guid(i));
+    }
+    std::string name(int i) const { return "hca" + std::to_string(i); }
+    std::vector<std::string> names(int count) const {
+        std::vector<std::string> all;
+        for (int i = 0; i < count; ++i) all.push_back(name(i));
+        return all;
+    }
+    std::string targets(int count) const {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + guid_text(guid(i));
+        return list;
+    }
+    std::string new_image(HcaImageRecipe recipe = {}) {
+        recipe.info = {info_format(), info_fw_version(2, 5, 0), info_device_id(23108), info_psid("VT_0000000001")};
+        const std::string path = file("new.img");
+        EXPECT_TRUE(write_hca_img(path, build_hca_image(recipe)));
+        return path;
+    }
+    // The device boots the new version, keeps its own GUIDs and VSD, and verifies.
+    void expect_new_firmware(int i) {
+        const RunResult q = run("fwburn", {"-d", name(i), "query"});
+        EXPECT_EQ(q.status, 0) << q.out;
+        EXPECT_NE(q.out.find("FW Version:      2.5.0\n"), std::string::npos) << q.out;
+        EXPECT_NE(q.out.find(format_text("GUIDs:           %016llx %016llx %016llx %016llx",
+                                         static_cast<unsigned long long>(guid(i)),
+                                         static_cast<unsigned long long>(guid(i) + 1),
+                                         static_cast<unsigned long long>(guid(i) + 2),
+                                         static_cast<unsigned long long>(guid(i) + 3))),
+                  std::string::npos)
+            << q.out;
+        EXPECT_NE(q.out.find("VSD:             VSD of " + name(i) + "\n"), std::string::npos) << q.out;
+        expect_verifies(i);
+    }
+    void expect_verifies(int i) {
+        const RunResult v = run("fwburn", {"-d", name(i), "verify"});
+        EXPECT_EQ(v.status, 0) << name(i) << v.out;
+    }
+};
+
+TEST_F(NetburnBurnTest, FourAdaptersBurntFailsafeInOneRun) {
+    make_adapters(4);
+    const std::string image = new_image();
+    InProcessKorva korva(names(4));
+    const RunResult r = run("netburn", {"-f", image, "-s", korva.text(), "-g", targets(4)});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("-I- Total devices:      4\n-I- Both images valid:  4\n-I- No image valid:     0\n"
+                         "-I- First  image valid: 0\n-I- Second image valid: 0\n\n-I- Burning new FW to 4 device(s).\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\r\\ Invalidating first  image                          -  OK \n-I- BURN SUCCEEDED\n"),
+              std::string::npos)
+        << r.out;
+    for (int i = 0; i < 4; ++i) expect_new_firmware(i);
+}
+
+TEST_F(NetburnBurnTest, ACurrentImageInTheWayOfTheNewFirstCopyIsMovedFirst) {
+    make_adapters(2);
+    // hca1 boots its second pointer sector, which points at the first copy's place.
+    HcaImageRecipe recipe;
+    recipe.guids = {guid(1), guid(1) + 1, guid(1) + 2, guid(1) + 3};
+    recipe.vsd = "VSD of hca1";
+    HcaImage old = build_hca_image(recipe);
+    const uint32_t s = old.sector_size;
+    old.set_word(2 * s, old.images[0].start);
+    old.reseal_pointer_sector(2 * s);
+    old.set_word(s + 8, 0);
+    write_file(file("moved.bin"), old.bytes);
+    vtsim({"load", name(1), file("moved.bin")});
+
+    const std::string image = new_image();
+    InProcessKorva korva(names(2));
+    const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_NE(o.out.find("-I- Second image valid: 1\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("-I- Device: " + guid_text(guid(1)) +
+                         ": New image too big to fit as first image. Moving image position on the device\n"
+                         "-I- Copying device image from address 30000 to 30000.\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("-I- Burning new FW to 2 device(s).\n"), std::string::npos) << o.out;
+    for (int i = 0; i < 2; ++i) expect_new_firmware(i);
+}
+
+TEST_F(NetburnBurnTest, AChangedInvariantSectorIsUpdated) {
+    make_adapters(2);
+    HcaImageRecipe recipe;
+    recipe.is_version = 2;
+    const std::string image = new_image(recipe);
+    InProcessKorva korva(names(2));
+    const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_NE(o.out.find("-I- Changes in invariant sector detected for 2 devices.\n"
+                         "-I- Updating invariant sector (non failsafe) ...  Done.\n"),
+              std::string::npos)
+        << o.out;
+    for (int i = 0; i < 2; ++i) {
+        expect_new_firmware(i);
+        EXPECT_NE(run("fwburn", {"-d", name(i), "query"}).out.find("I.S. Version:    2\n"), std::string::npos);
+    }
+}
+
+// A device that loses power at any point of the burn is reported alone, the
+// others finish, and after power returns every device verifies.
+TEST_F(NetburnBurnTest, PowerCutOnOneDeviceLeavesEveryDeviceBootable) {
+    for (const char* cut : {"3", "60", "250", "700"}) {
+        SCOPED_TRACE(cut);
+        make_adapters(2);
+        const std::string image = new_image();
+        vtsim({"fault", name(1), "power-cut-after", cut});
+        {
+            InProcessKorva korva(names(2));
+            const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+            EXPECT_EQ(o.status, 0) << o.out;
+            EXPECT_NE(o.out.find("\r-E- BURN FAILED:" + guid_text(guid(1)) + ":"), std::string::npos) << o.out;
+            EXPECT_NE(o.out.find("-I- BURN SUCCEEDED\n"), std::string::npos) << o.out;
+        }
+        vtsim({"fault", name(1), "power-on"});
+        expect_new_firmware(0);
+        expect_verifies(1);
+        vtsim({"remove", name(0)});
+        vtsim({"remove", name(1)});
+    }
+}
+
+TEST_F(NetburnBurnTest, ADroppedConnectionFailsTheRunForAllAndLeavesDevicesBootable) {
+    make_adapters(2);
+    const std::string image = new_image();
+    for (long drop : {6, 14, 30}) {
+        SCOPED_TRACE(drop);
+        ServerOptions options;
+        options.drop_after = drop;
+        InProcessKorva korva(names(2), options);
+        const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.out.find("\r-E- BURN FAILED:ALL:Failed remote read from server 127.0.0.1:" +
+                             std::to_string(korva.port()) + ". Connection closed by peer.\n"),
+                  std::string::npos)
+            << o.out;
+        for (int i = 0; i < 2; ++i) expect_verifies(i);
+    }
+}
+
+}  // namespace

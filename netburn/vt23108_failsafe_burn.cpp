@@ -1,0 +1,211 @@
+#include <cstdio>
+
+#include "common/be_words.h"
+#include "hcaimage/hca_layout.h"
+#include "netburn/burn_algorithm.h"
+#include "netburn/korva_error.h"
+#include "netburn/messages.h"
+
+#define KORVA_UNIT "burnalgorithm"
+
+namespace {
+
+const char* copy_name(int copy) { return copy == 0 ? COPY_FIRST : COPY_SECOND; }
+
+bool is_signature(const std::vector<uint8_t>& word) { return word.size() >= 4 && get_be32(word.data()) == FAILSAFE_SIGNATURE; }
+
+std::vector<uint8_t> zero_word() { return std::vector<uint8_t>(4, 0); }
+
+std::vector<uint8_t> signature_word() {
+    std::vector<uint8_t> word(4);
+    put_be32(word.data(), FAILSAFE_SIGNATURE);
+    return word;
+}
+
+}  // namespace
+
+void VT23108FailsafeBurn::Burn(FwImage& image) {
+    // 1. Only devices that hold a failsafe image can be burnt failsafe.
+    const GuidSet failsafe = rom_.ReadCheck(IS_SIGNATURE_OFFSET, 4, is_signature);
+    for (uint64_t guid : GuidSet(rom_.ActiveDevices()))
+        if (!failsafe.count(guid)) rom_.DeviceError(guid, TXT_NOT_FAILSAFE);
+
+    rom_.SetOneActive(*rom_.ActiveDevices().begin());
+    uint32_t sector = 0;
+    try {
+        sector = rom_.GetSectorSize();
+    } catch (...) {
+        rom_.RestoreActive();
+        throw;
+    }
+    rom_.RestoreActive();
+
+    // 2. The invariant sector, which the failsafe steps never rewrite.
+    CheckInvariant(image, sector);
+
+    // 3. Which copy each device can boot from now.
+    const GuidSet first_valid = rom_.ReadCheck(image.SignatureAddr(0), 4, is_signature);
+    const GuidSet second_valid = rom_.ReadCheck(image.SignatureAddr(1), 4, is_signature);
+    GuidSet both, first_only, second_only, none;
+    for (uint64_t guid : rom_.ActiveDevices()) {
+        const bool f = first_valid.count(guid), s = second_valid.count(guid);
+        (f && s ? both : f ? first_only : s ? second_only : none).insert(guid);
+    }
+    printf(MSG_TOTAL_DEVICES, rom_.ActiveDevices().size());
+    printf(MSG_BOTH_VALID, both.size());
+    printf(MSG_NONE_VALID, none.size());
+    printf(MSG_FIRST_VALID, first_only.size());
+    printf(MSG_SECOND_VALID, second_only.size());
+    printf("\n");
+    for (uint64_t guid : none) rom_.DeviceError(guid, TXT_BOTH_INVALID);
+
+    // 4. Both valid: the second copy is given up and will take the new image.
+    if (!both.empty()) {
+        rom_.SetActiveGroup(both);
+        rom_.Write(image.SignatureAddr(1), zero_word(), true);
+        for (uint64_t guid : rom_.ActiveDevices()) first_only.insert(guid);
+        rom_.RestoreActive();
+    }
+
+    // 5. Second only valid: a current image in the way of the new first copy moves first.
+    uint64_t first_size = 0;
+    for (uint32_t address : image.FirstImageSectors()) first_size += image.Sections().at(address).bytes.size();
+    const uint64_t first_end = 3ull * sector + first_size;
+    if (!second_only.empty()) {
+        rom_.SetActiveGroup(second_only);
+        const DeviceData starts = rom_.Read(image.PsAddr(1), 4);
+        rom_.RestoreActive();
+        for (const auto& [guid, word] : starts) {
+            if (get_be32(word.data()) >= first_end) continue;
+            printf(MSG_MOVING_IMAGE, static_cast<unsigned long long>(guid));
+            MoveImage(guid, image, sector);
+            second_only.erase(guid);
+            first_only.insert(guid);
+        }
+    }
+
+    // 6. and 7. The new image goes into the copy the device does not boot from.
+    for (const auto& [group, copy] : {std::pair{&first_only, 1}, std::pair{&second_only, 0}}) {
+        GuidSet alive;
+        for (uint64_t guid : *group)
+            if (rom_.ActiveDevices().count(guid)) alive.insert(guid);
+        if (alive.empty()) continue;
+        rom_.SetActiveGroup(alive);
+        printf(MSG_BURNING_DEVICES, rom_.ActiveDevices().size());
+        try {
+            BurnCopy(image, copy);
+        } catch (...) {
+            rom_.RestoreActive();
+            throw;
+        }
+        rom_.RestoreActive();
+    }
+}
+
+void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) {
+    GuidSet differ;
+    for (const auto& [address, section] : image.Sections()) {
+        if (address >= sector) break;
+        const DeviceData got = rom_.Read(address, uint32_t(section.bytes.size()));
+        for (const auto& [guid, bytes] : got)
+            if (bytes != section.bytes) differ.insert(guid);
+    }
+    if (differ.empty() || ignore_invariant_) return;
+    if (!update_invariant_) {
+        for (uint64_t guid : differ) rom_.DeviceError(guid, TXT_INVARIANT_DIFFERS);
+        return;
+    }
+    rom_.SetActiveGroup(differ);
+    try {
+        printf(MSG_INVARIANT_CHANGED, differ.size());
+        printf(MSG_INVARIANT_UPDATING);
+        fflush(stdout);
+        for (const auto& [address, section] : image.Sections()) {
+            if (address >= sector) break;
+            BurnSection(image, address, section.bytes, address);
+        }
+        printf(MSG_INVARIANT_DONE);
+    } catch (...) {
+        rom_.RestoreActive();
+        throw;
+    }
+    rom_.RestoreActive();
+}
+
+void VT23108FailsafeBurn::MoveImage(uint64_t guid, const FwImage& image, uint32_t sector) {
+    rom_.SetOneActive(guid);
+    try {
+        const DeviceData ps = rom_.Read(image.PsAddr(1), PS_SIZE);
+        if (ps.empty()) {
+            rom_.RestoreActive();
+            return;
+        }
+        std::vector<uint8_t> pointer = ps.begin()->second;
+        const uint32_t from = get_be32(pointer.data() + PS_START_OFFSET);
+        const uint32_t size = get_be32(pointer.data() + PS_IMAGE_SIZE_OFFSET);
+        const DeviceData current = rom_.Read(from, size);
+        if (current.empty()) {
+            rom_.RestoreActive();
+            return;
+        }
+        const uint32_t to = 3 * sector;
+        put_be32(pointer.data() + PS_START_OFFSET, to);
+
+        FwImage moved;
+        moved.SetPath(image.Path());
+        moved.AddSection(NAME_POINTER_SECTION, image.PsAddr(0), pointer);
+        moved.AddSection(NAME_MOVED_IMAGE, to, current.begin()->second);
+        moved.AddReplaceCrc({image.PsAddr(0), PS_CRC_OFFSET, image.PsAddr(0) + PS_CRC_OFFSET});
+        moved.SetPs(0, image.PsAddr(0));
+        moved.SetPs(1, image.PsAddr(1));
+        moved.SetImage(0, to);
+        moved.SetImage(1, to + size);
+        moved.SetSignature(0, image.PsAddr(0) + PS_SIGNATURE_OFFSET);
+        moved.SetSignature(1, image.PsAddr(1) + PS_SIGNATURE_OFFSET);
+        printf(MSG_COPYING_IMAGE, from, to);
+        BurnCopy(moved, 0);
+    } catch (...) {
+        rom_.RestoreActive();
+        throw;
+    }
+    rom_.RestoreActive();
+}
+
+void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
+    const char* name = copy_name(copy);
+    const int other = 1 - copy;
+    {
+        BurnProgress p(format_text(LABEL_INVALIDATE_SIGNATURE, name), 4);
+        rom_.Write(image.SignatureAddr(copy), zero_word(), true);
+        p.done();
+    }
+    {
+        const std::vector<uint32_t> sectors = image.FirstImageSectors();
+        uint64_t total = 0;
+        for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
+        BurnProgress p(format_text(LABEL_BURN_IMAGE, name), total);
+        const uint32_t shift = image.ImageAddr(copy) - image.ImageAddr(0);
+        for (uint32_t a : sectors) {
+            const FwSection& s = image.Sections().at(a);
+            BurnSection(image, a, s.bytes, a + shift);
+            p.advance(s.bytes.size());
+        }
+        p.done();
+    }
+    {
+        const FwSection& ps = image.SectionAt(image.PsAddr(copy));
+        BurnProgress p(format_text(LABEL_BURN_PS, name), ps.bytes.size());
+        BurnSection(image, ps.address, ps.bytes, ps.address);
+        p.done();
+    }
+    {
+        BurnProgress p(format_text(LABEL_VALIDATE, name), 4);
+        rom_.Write(image.SignatureAddr(copy), signature_word(), true);
+        p.done();
+    }
+    {
+        BurnProgress p(format_text(LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
+        rom_.Write(image.SignatureAddr(other), zero_word(), true);
+        p.done();
+    }
+}
