@@ -2,13 +2,67 @@
 // the Linux build through the drive that maps the host's root.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "common/last_error.h"
 #include "tests/support/hca_image.h"
+#include "tests/support/hca_img_file.h"
 #include "tests/support/wine_prefix.h"
 #include "tools/switch_image_builder.h"
 
+extern char** environ;
+
 namespace {
+
+// The Linux fabric simulator as a program of its own, serving until the
+// object ends; port() is 0 when it did not come up.
+class LinuxKorvasim {
+public:
+    LinuxKorvasim(const std::string& sim_dir, const std::vector<std::string>& devices) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{bin_path("korvasim"), "--port", "0"};
+        args.insert(args.end(), devices.begin(), devices.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text{"VTCR_SIM_DIR=" + sim_dir};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("VTCR_SIM_DIR=", 0) != 0) env_text.push_back(*e);
+        std::vector<char*> env;
+        for (std::string& e : env_text) env.push_back(e.data());
+        env.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        from_ = fdopen(out[0], "r");
+        char line[128] = {};
+        if (pid_ > 0 && from_ && fgets(line, sizeof line, from_)) sscanf(line, "korvasim: listening on port %u", &port_);
+    }
+    ~LinuxKorvasim() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (from_) fclose(from_);
+    }
+    unsigned port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* from_ = nullptr;
+    unsigned port_ = 0;
+};
 
 class ToolsWineTest : public ::testing::Test {
 protected:
@@ -88,6 +142,49 @@ TEST_F(ToolsWineTest, WindowsEepromBurnerBurnsWhatLinuxQueries) {
     const RunResult query = linux_tool("eeburn", {"-d", "sw", "query"});
     ASSERT_EQ(query.status, 0) << query.out;
     EXPECT_NE(query.out.find("  PSID                   VT_SW_WIN\n"), std::string::npos) << query.out;
+}
+
+// The Windows remote burner over Winsock, through the Linux fabric simulator on
+// the loopback address, onto two adapters that the Linux burner then queries.
+TEST_F(ToolsWineTest, WindowsRemoteBurnerBurnsThroughTheLinuxFabricSimulator) {
+    const uint64_t guids[] = {0x0002c90000010000, 0x0002c90000010100};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "hca" + std::to_string(i);
+        ASSERT_EQ(linux_tool("vtsim", {"create", name, "--dev-id", "23108", "--flash", "amd-4m"}).status, 0);
+        HcaImageRecipe own;
+        own.guids = {guids[i], guids[i] + 1, guids[i] + 2, guids[i] + 3};
+        write_file(sims.file(name + ".bin"), build_hca_image(own).bytes);
+        ASSERT_EQ(linux_tool("vtsim", {"load", name, sims.file(name + ".bin")}).status, 0);
+    }
+    HcaImageRecipe recipe;
+    recipe.info = {info_format(), info_fw_version(2, 5, 0), info_device_id(23108), info_psid("VT_0000000001")};
+    ASSERT_TRUE(write_hca_img(sims.file("new.img"), build_hca_image(recipe)));
+
+    const LinuxKorvasim korva(sims.path(), {"hca0", "hca1"});
+    ASSERT_NE(korva.port(), 0u);
+    const RunResult burn = win("netburn", {"-f", "Z:" + windows_path(sims.file("new.img")), "-s",
+                                           "IB:127.0.0.1:" + std::to_string(korva.port()), "-g",
+                                           format_text("0x%016llx,0x%016llx", (unsigned long long)guids[0],
+                                                       (unsigned long long)guids[1])});
+    ASSERT_EQ(burn.status, 0) << burn.out << burn.err;
+    EXPECT_NE(burn.out.find("-I- Burning new FW to 2 device(s).\n"), std::string::npos) << burn.out;
+    EXPECT_NE(burn.out.find("-I- BURN SUCCEEDED\n"), std::string::npos) << burn.out;
+
+    // A refusal reaches the user with the Winsock error number.
+    const RunResult refused =
+        win("netburn", {"-f", "Z:" + windows_path(sims.file("new.img")), "-s", "IB:127.0.0.1:1", "-g", "0x10"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("Failed connecting to 127.0.0.1:1 . Win socket error 10061\n"), std::string::npos)
+        << refused.out;
+
+    for (int i = 0; i < 2; ++i) {
+        const RunResult query = linux_tool("fwburn", {"-d", "hca" + std::to_string(i), "query"});
+        ASSERT_EQ(query.status, 0) << query.out;
+        EXPECT_NE(query.out.find("FW Version:      2.5.0\n"), std::string::npos) << query.out;
+        EXPECT_NE(query.out.find(format_text("GUIDs:           %016llx", (unsigned long long)guids[i])),
+                  std::string::npos)
+            << query.out;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ inline constexpr char NOT_GUID_SECTION[] =
     "%s image - GUID pointer (%08x) does not point to a GUID section of the image\n";
 inline constexpr char GUID_SECTION_SIZE[] =
     "%s image - GUID section of %u words; it must hold 3 or 4 GUIDs (6 or 8 words)\n";
+inline constexpr char NEW_GEN_GUID_SECTION_SIZE[] =
+    "%s image - GUID section of %u words; it must hold 4 GUIDs, with or without 2 MAC addresses (8 or 12 words)\n";
 inline constexpr char NAME_PRIMARY[] = "Primary";
 inline constexpr char NAME_SECONDARY[] = "Secondary";
 inline constexpr char FULL_IMAGE[] = "\nFull image:\n\n";

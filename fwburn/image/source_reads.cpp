@@ -30,3 +30,12 @@ bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char*
         return err.fail(fwburn_image_msg::ERR_READ, label, src.err());
     return true;
 }
+
+bool read_image_form(ImageSource& src, ImageForm& form, LastError& err) {
+    uint32_t signature;
+    if (!read_word(src, IS_SIGNATURE_OFFSET, fwburn_image_msg::LABEL_SIGNATURE, signature, err)) return false;
+    std::vector<uint8_t> first;
+    if (!read_block(src, 0, NEW_GEN_SIGNATURE_SIZE, fwburn_image_msg::LABEL_SIGNATURE, first, err)) return false;
+    form = image_form(first.data(), signature);
+    return true;
+}

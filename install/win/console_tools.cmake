@@ -14,7 +14,9 @@ function(win_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   # Release inlining across these sources shows this compiler paths where an
   # out-parameter is read after a failed call; every such call returns first.
-  target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  # It also takes a literal joined to a temporary string for an overlapping
+  # copy (a known false alarm of this compiler version).
+  target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized -Wno-restrict)
 endfunction()
 
 # A program from one entry point of the repository.
@@ -41,3 +43,6 @@ win_library(win_swimage swimage LINKS win_common)
 win_library(win_imgfile imgfile LINKS win_common)
 win_library(win_eeburn eeburn LINKS win_vtcr win_swimage win_imgfile)
 win_program(eeburn eeburn/main.cpp win_eeburn)
+
+win_library(win_netburn netburn LINKS win_hcaimage win_imgfile ws2_32)
+win_program(netburn netburn/main.cpp win_netburn)

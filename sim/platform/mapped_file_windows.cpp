@@ -5,18 +5,11 @@
 
 #include <vector>
 
+#include "common/system_text.h"
+
 namespace sim {
 
 namespace {
-
-std::string system_text(DWORD code) {
-    char buffer[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                             sizeof(buffer), nullptr);
-    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r' || buffer[n - 1] == '.')) --n;
-    if (n == 0) return "system error " + std::to_string(code);
-    return std::string(buffer, n);
-}
 
 // Every process of the suite opens a device at once with the others, and vtsim
 // removes device files that others may still hold.
@@ -25,12 +18,12 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 MapStep map_handle(HANDLE file, uint64_t size, MappedRegion& region, std::string& why) {
     HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READWRITE, DWORD(size >> 32), DWORD(size), nullptr);
     if (!mapping) {
-        why = system_text(GetLastError());
+        why = system_error_text(GetLastError());
         return MapStep::MAP;
     }
     void* p = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, SIZE_T(size));
     if (!p) {
-        why = system_text(GetLastError());
+        why = system_error_text(GetLastError());
         CloseHandle(mapping);
         return MapStep::MAP;
     }
@@ -48,7 +41,7 @@ MapStep map_existing(const std::string& path, uint64_t min_size, size_t head_siz
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        why = system_text(code);
+        why = system_error_text(code);
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? MapStep::MISSING : MapStep::OPEN;
     }
     LARGE_INTEGER size;
@@ -60,7 +53,7 @@ MapStep map_existing(const std::string& path, uint64_t min_size, size_t head_siz
     } else if (uint64_t(size.QuadPart) < min_size) {
         step = MapStep::TOO_SHORT;
     } else if (!ReadFile(file, head.data(), DWORD(head_size), &got, nullptr) || got != head_size) {
-        why = system_text(GetLastError());
+        why = system_error_text(GetLastError());
         step = MapStep::HEAD;
     } else if (!check(head.data(), uint64_t(size.QuadPart))) {
         step = MapStep::REFUSED;
@@ -77,14 +70,14 @@ MapStep map_new(const std::string& path, uint64_t size, MappedRegion& region, st
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        why = system_text(code);
+        why = system_error_text(code);
         return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? MapStep::EXISTS : MapStep::OPEN;
     }
     MapStep step = MapStep::RESERVE;
     LARGE_INTEGER end;
     end.QuadPart = LONGLONG(size);
     if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-        why = system_text(GetLastError());
+        why = system_error_text(GetLastError());
     else
         step = map_handle(file, size, region, why);
     CloseHandle(file);
