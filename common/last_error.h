@@ -5,7 +5,13 @@
 #include <cstdarg>
 #include <string>
 
+// The Windows build formats with the C99 printf of its runtime
+// (__USE_MINGW_ANSI_STDIO), so the checks follow those rules there too.
+#ifdef _WIN32
+#define FWSUITE_PRINTF(fmt_index, first_arg) __attribute__((format(gnu_printf, fmt_index, first_arg)))
+#else
 #define FWSUITE_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#endif
 
 // printf-style formatting into a buffer that starts at 1024 bytes and doubles
 // until the text fits.

@@ -17,6 +17,12 @@ extern "C" {
 #define VTCR_EI2C_PENDING 1401 /* "I2C: Pending Interrupt Not does no become low" */
 #define VTCR_EI2C_TIMEOUT 1402 /* "I2C: Operation has been timed out" */
 
+/* Windows' C runtime has no code for a damaged medium; it gets Linux's number. */
+#include <errno.h>
+#ifndef EMEDIUMTYPE
+#define EMEDIUMTYPE 124
+#endif
+
 /* Type codes of vopend: the width of the register address sent to an I2C slave. */
 #define VTCR_ADDR_2BYTES 0
 #define VTCR_ADDR_4BYTES 1

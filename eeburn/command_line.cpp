@@ -100,7 +100,10 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
         case Action::VERSION:
         case Action::VERSION_REVISION:
             printf(MSG_VERSION, argv[0], EEBURN_VERSION);
-            if (sw->action == Action::VERSION_REVISION) printf(MSG_VERSION_REVISION, EEBURN_REVISION + 1);
+            if (sw->action == Action::VERSION_REVISION) {
+                // The keyword's text without its leading '$'.
+                printf(MSG_VERSION_REVISION, &EEBURN_REVISION[1]);
+            }
             printf("\n");
             return 0;
         case Action::SILENT: break;

@@ -5,33 +5,20 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <unistd.h>
 
 #include "fwburn/command_line.h"
 #include "fwburn/command_table.h"
 #include "fwburn/image/file_image.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/messages.h"
+#include "fwburn/platform/interrupts.h"
 #include "fwburn/settings.h"
 
 namespace {
 
-void install_handler(void (*handler)(int)) {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // A question waiting for its answer keeps waiting after the warning.
-    action.sa_flags = SA_RESTART;
-    // A closed terminal (SIGHUP) must not cut a burn short either.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-}
-
 // Write the warning without stdio: the signal may arrive in the middle of a printf.
 void log_signal_safe(const char* text) {
-    const size_t n = strlen(text);
-    ssize_t ignored = write(STDOUT_FILENO, text, n);
-    (void)ignored;
+    write_stdout_unbuffered(text, strlen(text));
 }
 
 // What the run opened; its destruction is the clean-up, so that every way out
@@ -43,7 +30,7 @@ struct RunResources {
 
     ~RunResources() {
         // Nothing may cut the restore and the release short.
-        install_handler(SIG_IGN);
+        route_interrupts(SIG_IGN);
         image.close();
         flash.reset();
     }
@@ -126,10 +113,10 @@ void no_interrupt_handler(int sig) {
 }
 
 int run_fwburn(int argc, char** argv) {
-    install_handler(no_interrupt_handler);
+    route_interrupts(no_interrupt_handler);
     // Output whose reader has gone ("| head") fails to write instead of killing
     // the run before its clean-up; the lost lines are no reason to stop a burn.
-    signal(SIGPIPE, SIG_IGN);
+    survive_closed_output();
     int status = 1;
     {
         RunResources res;

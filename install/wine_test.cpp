@@ -4,79 +4,23 @@
 // called through its export the way the device installer calls it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <sstream>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "common/sleep.h"
-#include "tests/support/sim_dir.h"
+#include "tests/support/wine_prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string find_on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
-    return std::string();
-}
 
 std::vector<std::string> lines_of(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-// Runs a program with its output going to files rather than pipes: wine's own
-// processes (its server, service manager and the services) outlive the
-// program and keep what they inherited open.
-RunResult run_to_files(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env, const std::string& cwd, const std::string& out_dir) {
-    const std::string out = out_dir + "/run.out", err = out_dir + "/run.err";
-    std::vector<std::string> argv_s{program};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        const int in_fd = open("/dev/null", O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    RunResult r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    // Windows programs end their console lines with CR LF.
-    for (auto [text, path] : {std::pair{&r.out, &out}, std::pair{&r.err, &err}}) {
-        *text = text_of(*path);
-        std::erase(*text, '\r');
-    }
-    return r;
 }
 
 // What a program said to the debugger channel, from wine's trace of it.
@@ -100,76 +44,10 @@ std::string debug_channel(const std::string& err) {
     return out;
 }
 
-// One wine prefix for every test of this program: making one takes seconds.
-class WinePrefix {
-public:
-    static WinePrefix* get() {
-        static std::unique_ptr<WinePrefix> prefix = make();
-        return prefix.get();
-    }
-    const std::string& skip_reason() const { return skip_; }
-    std::string drive_c(const std::string& rel) const { return dir_->file("prefix/drive_c/" + rel); }
-
-    // Runs a program inside the prefix; debug_channel asks wine to show what
-    // goes to the debugger.
-    RunResult wine(const std::vector<std::string>& args, bool debug = false) const {
-        return run_to_files(wine_, args,
-                            {"WINEPREFIX=" + dir_->file("prefix"), "DISPLAY=",
-                             std::string("WINEDEBUG=") + (debug ? "-all,warn+seh" : "-all")},
-                            drive_c("svc"), dir_->path());
-    }
-    void install(const std::string& file) const {
-        fs::copy_file(std::string(FWSUITE_WIN_DIR) + "/" + file, drive_c("svc/" + file),
-                      fs::copy_options::overwrite_existing);
-    }
-
-    ~WinePrefix() {
-        if (!skip_.empty()) return;
-        const std::string server = find_on_path("wineserver");
-        if (!server.empty()) run_to_files(server, {"-k"}, {"WINEPREFIX=" + dir_->file("prefix")}, "", dir_->path());
-    }
-
-private:
-    static std::unique_ptr<WinePrefix> make() {
-        auto p = std::make_unique<WinePrefix>();
-        if (!FWSUITE_WIN_BUILD) {
-            p->skip_ = "the Windows build is off: the mingw-w64 cross compiler was not found at configure time";
-            return p;
-        }
-        p->wine_ = find_on_path("wine");
-        const std::string boot = find_on_path("wineboot");
-        if (p->wine_.empty() || boot.empty()) {
-            p->skip_ = "wine is not installed (scripts/setup.sh installs it)";
-            return p;
-        }
-        p->dir_ = std::make_unique<TempDir>();
-        const RunResult boot_run = run_to_files(
-            boot, {"-i"}, {"WINEPREFIX=" + p->dir_->file("prefix"), "WINEDEBUG=-all", "DISPLAY="}, "", p->dir_->path());
-        if (boot_run.status != 0 || !fs::exists(p->drive_c("windows"))) {
-            p->skip_ = "wineboot could not make a prefix: " + boot_run.err;
-            return p;
-        }
-        // The service manager left running by the prefix's first boot does not
-        // start services created later (the start times out); one started
-        // afresh does, so the boot's processes end here.
-        const std::string server = find_on_path("wineserver");
-        if (!server.empty()) {
-            run_to_files(server, {"-k"}, {"WINEPREFIX=" + p->dir_->file("prefix")}, "", p->dir_->path());
-            run_to_files(server, {"-w"}, {"WINEPREFIX=" + p->dir_->file("prefix")}, "", p->dir_->path());
-        }
-        fs::create_directories(p->drive_c("svc"));
-        return p;
-    }
-
-    std::string skip_;
-    std::string wine_;
-    std::unique_ptr<TempDir> dir_;
-};
-
 class WineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        w = WinePrefix::get();
+        w = WinePrefix::get(FWSUITE_WIN_BUILD, FWSUITE_WIN_DIR);
         if (!w->skip_reason().empty()) GTEST_SKIP() << "Skipped: " << w->skip_reason();
     }
     // Waits (at most ten seconds) until the file has at least n lines.

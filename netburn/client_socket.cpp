@@ -159,6 +159,9 @@ std::vector<std::string> TclSplit(const std::string& t) {
             if (depth == 0) starts.push_back(i + 1);
             ++depth;
         } else if (c == '}') {
+            // Past a stray closing brace the depth would go negative and the rest of the
+            // text would vanish or stick to a word, a list that only looks read.
+            if (depth == 0) KORVA_FAIL(ERR_SPLIT_STRAY_CLOSE, t.c_str(), i);
             --depth;
             if (depth == 0) ends.push_back(i);
         } else if (depth == 0) {

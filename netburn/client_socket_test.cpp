@@ -236,13 +236,16 @@ TEST(Response, TclSplit) {
               "Response::TclSplit(): Can't parse 'a{b}' : '{' without a preceder white space at char 1.");
     EXPECT_EQ(raise_text([] { Response::TclSplit("{a"); }),
               "Response::TclSplit(): Can't parse '{a' : Unbalanced starts (1) and ends (0) .");
-    // Stray closing braces never make it read outside the text.
-    for (const char* bad : {"}", "a} {b", "}{x}", "{a}}} {"}) {
-        try {
-            Response::TclSplit(bad);
-        } catch (const KorvaError&) {
-        }
-    }
+    // A closing brace with nothing open is refused wherever it stands.
+    const struct {
+        const char* text;
+        size_t at;
+    } stray[] = {{"}", 0}, {"a} b", 1}, {"{a}} {b}", 3}, {"}{x}", 0}};
+    for (const auto& c : stray)
+        EXPECT_EQ(raise_text([&] { Response::TclSplit(c.text); }),
+                  std::string("Response::TclSplit(): Can't parse '") + c.text + "' : '}' without a matching '{' at char " +
+                      std::to_string(c.at) + ".")
+            << c.text;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #define TXT_CONNECTION_CLOSED "Connection closed by peer."
 #define ERR_NO_DESCRIPTION "*** Error dexcription can't be extracted from response: %s"
 #define ERR_SPLIT_BRACE "Response::TclSplit(): Can't parse '%s' : '{' without a preceder white space at char %zu."
+#define ERR_SPLIT_STRAY_CLOSE "Response::TclSplit(): Can't parse '%s' : '}' without a matching '{' at char %zu."
 #define ERR_SPLIT_UNBALANCED "Response::TclSplit(): Can't parse '%s' : Unbalanced starts (%zu) and ends (%zu) ."
 
 // ---- remote ROM interface

@@ -79,7 +79,8 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
             add_guids(value, s);
         } else if (name == "version" || name == "vv") {
             if (name == "version") printf(MSG_VERSION, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT);
-            else printf(MSG_VERSION_CVS, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT, REVISION_TEXT + 1);
+            // The revision keyword's text without its leading '$'.
+            else printf(MSG_VERSION_CVS, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT, &REVISION_TEXT[1]);
             return Parse::EXIT_OK;
         } else if (name == "n") {
             s.failsafe = false;

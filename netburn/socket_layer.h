@@ -1,7 +1,8 @@
 // The few socket calls the remote burner and the fabric simulator need, behind
-// one small class so that the rest of the code knows no platform. This is the
-// POSIX form; a Windows form would start and stop its socket library in
-// startup() and cleanup().
+// one small class so that the rest of the code knows no platform. Two builds:
+// POSIX, and Winsock, which starts and stops its library in startup() and
+// cleanup(). A socket is an int on both: Winsock's handles are kernel handles,
+// whose significant bits fit in 32.
 #pragma once
 
 #include <cstddef>

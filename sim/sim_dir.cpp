@@ -1,9 +1,8 @@
 #include "sim/sim_dir.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sim {
 
@@ -35,15 +34,13 @@ std::string device_file(const std::string& name) { return sim_directory() + "/" 
 
 std::vector<std::string> device_names() {
     std::vector<std::string> names;
-    DIR* dir = opendir(sim_directory().c_str());
-    if (!dir) return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string file = entry->d_name;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(sim_directory(), ec)) {
+        const std::string file = entry.path().filename().string();
         if (file.size() <= SUFFIX_LEN || file.compare(file.size() - SUFFIX_LEN, SUFFIX_LEN, SUFFIX) != 0) continue;
         const std::string name = file.substr(0, file.size() - SUFFIX_LEN);
         if (valid_device_name(name)) names.push_back(name);
     }
-    closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }

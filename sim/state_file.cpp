@@ -1,29 +1,18 @@
 #include "sim/state_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "sim/catalogue.h"
 
 namespace sim {
 
-StateFile::~StateFile() {
-    if (base_) munmap(base_, size_);
-}
+StateFile::~StateFile() { unmap_region(region_); }
 
-bool StateFile::map(int fd, uint64_t size) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) return fail("cannot map the device file: %s", strerror(errno));
-    base_ = static_cast<uint8_t*>(p);
-    size_ = size;
+void StateFile::adopt() {
+    base_ = region_.base;
+    size_ = region_.size;
     header_ = reinterpret_cast<StateHeader*>(base_);
     cr_ = reinterpret_cast<uint32_t*>(base_ + HEADER_AREA);
-    return true;
 }
 
 bool StateFile::create(const std::string& path, DeviceConfig config) {
@@ -34,25 +23,16 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
         config.eeproms[i].offset = end;
         end += config.eeproms[i].size;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return fail("a device file %s already exists", path.c_str());
-        return fail("cannot create %s: %s", path.c_str(), strerror(errno));
+    std::string why;
+    switch (map_new(path, end, region_, why)) {
+    case MapStep::DONE: break;
+    case MapStep::EXISTS: return fail("a device file %s already exists", path.c_str());
+    case MapStep::RESERVE:
+        return fail("cannot reserve %llu bytes for %s: %s", (unsigned long long)end, path.c_str(), why.c_str());
+    case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
+    default: return fail("cannot create %s: %s", path.c_str(), why.c_str());
     }
-    // The space is reserved, not only promised: a mapped page that the disk
-    // cannot hold kills the process on first touch, here or in every tool later.
-    const int err = posix_fallocate(fd, 0, off_t(end));
-    if (err != 0) {
-        ::close(fd);
-        unlink(path.c_str());
-        return fail("cannot reserve %llu bytes for %s: %s", (unsigned long long)end, path.c_str(), strerror(err));
-    }
-    const bool ok = map(fd, end);
-    ::close(fd);
-    if (!ok) {
-        unlink(path.c_str());
-        return false;
-    }
+    adopt();
     // A fresh file reads as zeros; flash and EEPROM bits start erased.
     memset(base_ + config.flash_offset, 0xFF, end - config.flash_offset);
     header_->version = STATE_VERSION;
@@ -63,34 +43,35 @@ bool StateFile::create(const std::string& path, DeviceConfig config) {
     header_->faults.cut_after = -1;
     // The magic goes last: a file cut short during creation is never taken for a device.
     memcpy(header_->magic, STATE_MAGIC, sizeof(STATE_MAGIC));
-    msync(base_, HEADER_AREA, MS_SYNC);
+    flush_region(region_, HEADER_AREA);
     return true;
 }
 
 bool StateFile::open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    missing_ = fd < 0 && errno == ENOENT;
-    if (fd < 0) return fail("cannot open %s: %s", path.c_str(), strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail("%s is not a regular file", path.c_str());
-    }
-    if (uint64_t(st.st_size) < HEADER_AREA + CR_SPACE_SIZE) {
-        ::close(fd);
-        return fail("%s is not a simulated device file (too short)", path.c_str());
-    }
+    std::string why;
+    uint64_t file_size = 0;
     // The header is read, not mapped, before anything else: a file left half made
     // by a full disk has holes, and touching a hole in a mapping the disk cannot
     // back kills the process instead of failing.
-    if (!check_before_map(fd, uint64_t(st.st_size), uint64_t(st.st_blocks) * 512)) {
-        ::close(fd);
-        const std::string why = err_text();
+    const MapStep step = map_existing(
+        path, HEADER_AREA + CR_SPACE_SIZE, sizeof(StateHeader),
+        [&](const uint8_t* head, uint64_t size) { return check_head(head, file_size = size); }, region_, why);
+    missing_ = step == MapStep::MISSING;
+    switch (step) {
+    case MapStep::DONE: break;
+    case MapStep::NOT_REGULAR: return fail("%s is not a regular file", path.c_str());
+    case MapStep::TOO_SHORT: return fail("%s is not a simulated device file (too short)", path.c_str());
+    case MapStep::HEAD: why = "cannot read its header: " + why; [[fallthrough]];
+    case MapStep::REFUSED:
+        if (step == MapStep::REFUSED) why = err_text();
         return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
+    case MapStep::RESERVE:
+        return fail("%s is not a usable simulated device file: cannot reserve its %llu bytes: %s", path.c_str(),
+                    (unsigned long long)file_size, why.c_str());
+    case MapStep::MAP: return fail("cannot map the device file: %s", why.c_str());
+    default: return fail("cannot open %s: %s", path.c_str(), why.c_str());
     }
-    const bool ok = map(fd, uint64_t(st.st_size));
-    ::close(fd);
-    if (!ok) return false;
+    adopt();
     if (!validate()) {
         const std::string why = err_text();
         return fail("%s is not a usable simulated device file: %s", path.c_str(), why.c_str());
@@ -98,17 +79,13 @@ bool StateFile::open(const std::string& path) {
     return true;
 }
 
-bool StateFile::check_before_map(int fd, uint64_t size, uint64_t allocated) {
+bool StateFile::check_head(const uint8_t* head, uint64_t file_size) {
     StateHeader h;
-    if (pread(fd, &h, sizeof h, 0) != ssize_t(sizeof h)) return fail("cannot read its header: %s", strerror(errno));
+    memcpy(&h, head, sizeof h);
     if (memcmp(h.magic, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0) return fail("no device file magic");
-    if (h.file_size != size)
-        return fail("file holds %llu bytes, its header says %llu", (unsigned long long)size,
+    if (h.file_size != file_size)
+        return fail("file holds %llu bytes, its header says %llu", (unsigned long long)file_size,
                     (unsigned long long)h.file_size);
-    if (allocated < size) {
-        const int err = posix_fallocate(fd, 0, off_t(size));
-        if (err != 0) return fail("cannot reserve its %llu bytes: %s", (unsigned long long)size, strerror(err));
-    }
     return true;
 }
 

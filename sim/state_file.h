@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/last_error.h"
+#include "sim/platform/mapped_file.h"
 
 namespace sim {
 
@@ -198,10 +199,12 @@ public:
     bool missing() const { return missing_; }
 
 private:
-    bool map(int fd, uint64_t size);
-    // Magic and size from the header read with pread; fills any holes of the file.
-    bool check_before_map(int fd, uint64_t size, uint64_t allocated);
+    void adopt();
+    // Magic and size from the header as read from the file, before it is mapped.
+    bool check_head(const uint8_t* head, uint64_t file_size);
     bool validate();
+
+    MappedRegion region_;
 
     uint8_t* base_ = nullptr;
     uint64_t size_ = 0;

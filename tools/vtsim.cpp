@@ -1,12 +1,11 @@
 #include "tools/vtsim.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "common/last_error.h"
@@ -216,13 +215,9 @@ bool open_device(const std::string& name, sim::Device& device, std::string& why)
 }
 
 bool make_directory(const std::string& path) {
-    std::string partial;
-    for (const std::string& part : split(path, '/')) {
-        partial += part;
-        if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        partial += '/';
-    }
-    return true;
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return !ec;
 }
 
 int cmd_create(const std::vector<std::string>& args) {
@@ -367,35 +362,32 @@ bool open_bits(const std::string& name, const Options& o, sim::Device& device, u
 // size, or one more than `room` for a longer stream.
 bool read_to_load(const std::string& path, uint64_t room, std::vector<uint8_t>& data, uint64_t& length,
                   std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        why = "cannot read " + path + ": " + strerror(EISDIR);
+        return false;
+    }
+    if (fs::is_regular_file(status)) {
+        const uint64_t size = fs::file_size(path, ec);
+        if (!ec && size > room) {
+            length = size;
+            return true;
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         why = "cannot read " + path + ": " + strerror(errno);
         return false;
     }
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        why = "cannot read " + path + ": " + strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
-        close(fd);
+    data.resize(size_t(room) + 1);
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    if (in.bad()) {
+        why = "cannot read " + path + ": " + strerror(errno);
         return false;
     }
-    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > room) {
-        length = uint64_t(st.st_size);
-        close(fd);
-        return true;
-    }
-    data.resize(size_t(room) + 1);
-    length = 0;
-    for (;;) {
-        const ssize_t n = read(fd, data.data() + length, data.size() - length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = "cannot read " + path + ": " + strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0 || (length += uint64_t(n)) == data.size()) break;
-    }
-    close(fd);
+    length = uint64_t(in.gcount());
     data.resize(size_t(length));
     return true;
 }

@@ -1,6 +1,7 @@
 // The simulator backend: a device name is a device file kept by vtsim.
 #include <cerrno>
 
+#include "devaccess/vtcr.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "vtcr/backend.h"

@@ -1,9 +1,5 @@
 #include "fwburn/image/file_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/image/image_messages.h"
+#include "fwburn/image/platform/image_file.h"
 #include "hcaimage/hca_layout.h"
 
 namespace {
@@ -23,20 +20,9 @@ struct FileCloser {
 
 bool FileImage::open(const char* name) {
     close();
-    // Not blocking: opening a FIFO would otherwise wait for a writer for ever.
-    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(ERR_FILE_OPEN, name, strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(ERR_FILE_OPEN, name, ERR_NOT_REGULAR_FILE);
-    }
-    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "rb"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        return fail(ERR_FILE_OPEN, name, strerror(error));
-    }
+    int error = 0;
+    std::unique_ptr<FILE, FileCloser> file(open_regular_file(name, error));
+    if (!file) return fail(ERR_FILE_OPEN, name, error ? strerror(error) : ERR_NOT_REGULAR_FILE);
     long size = -1;
     if (fseek(file.get(), 0, SEEK_END) == 0) size = ftell(file.get());
     if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return fail(ERR_FILE_SIZE, name, strerror(errno));

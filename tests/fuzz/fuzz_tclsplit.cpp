@@ -1,16 +1,31 @@
 // The remote burner's list splitting and error classification of a server's
-// response text.
+// response text. A text whose braces do not pair up must be refused, never
+// split into elements that only look read.
 #include <cstdint>
 #include <string>
 
 #include "netburn/client_socket.h"
 #include "netburn/korva_error.h"
 
+namespace {
+
+bool braces_pair(const std::string& text) {
+    long depth = 0;
+    for (char c : text) {
+        if (c == '{') ++depth;
+        if (c == '}' && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         for (const std::string& element : Response::TclSplit(text))
             if (element.size() > text.size()) __builtin_trap();
+        if (!braces_pair(text)) __builtin_trap();
     } catch (const KorvaError&) {
     }
     try {

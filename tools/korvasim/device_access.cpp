@@ -19,6 +19,12 @@ constexpr uint32_t ADAPTER_ID_ADDRESS = 0xF0014;
 constexpr uint32_t SWITCH_ID_ADDRESS = 0x60014;
 constexpr int KIND_SWITCH = 1;
 
+// A client's range, checked before any buffer is sized by it.
+bool in_range(LastError& err, uint64_t offset, uint64_t length, uint64_t span) {
+    if (offset + length <= span) return true;
+    return err.fail(TXT_BAD_RANGE, static_cast<unsigned long long>(length), unsigned(offset));
+}
+
 }  // namespace
 
 bool identify_device(const std::string& name, DeviceIdentity& out, LastError& err) {
@@ -63,6 +69,7 @@ uint32_t AdapterFlash::sector_size() const { return flash_->get_sector_size(); }
 uint32_t AdapterFlash::size() const { return flash_->get_size(); }
 
 bool AdapterFlash::read(uint32_t offset, uint32_t length, std::vector<uint8_t>& out) {
+    if (!in_range(*this, offset, length, size())) return false;
     out.assign(length, 0);
     if (!flash_->read(offset, out.data(), length)) return fail_text(flash_->err_text());
     return true;
@@ -114,6 +121,8 @@ namespace {
 
 // The EEPROM where a switch's first image copy begins.
 constexpr uint8_t FIRST_EEPROM = 0x50;
+// An EEPROM transaction carries a two-byte offset: past it the offset would wrap.
+constexpr uint64_t EEPROM_SPAN = 0x10000;
 
 }  // namespace
 
@@ -147,11 +156,13 @@ bool SwitchEeproms::open(const std::string& name) {
 
 bool SwitchEeproms::read(uint8_t i2c_address, uint32_t offset, uint32_t length, std::vector<uint8_t>& out) {
     out.clear();
+    if (!in_range(*this, offset, length, EEPROM_SPAN)) return false;
     if (!eeprom_->read(i2c_address, offset, length, out)) return fail_text(eeprom_->err_text());
     return true;
 }
 
 bool SwitchEeproms::write(uint8_t i2c_address, uint32_t offset, const std::vector<uint8_t>& data) {
+    if (!in_range(*this, offset, data.size(), EEPROM_SPAN)) return false;
     if (!eeprom_->write(i2c_address, offset, data)) return fail_text(eeprom_->err_text());
     return true;
 }

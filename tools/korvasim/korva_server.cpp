@@ -1,6 +1,7 @@
 #include "tools/korvasim/korva_server.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <functional>
 
@@ -209,6 +210,8 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], dev) ||
             (sized && !parse_dec_u32(args[1].c_str(), size)) || !parse_hex(args[sized ? 2 : 1], offset))
             return format_text(ANS_BAD_REQUEST, request.c_str());
+        // The words that carry the bytes must be countable without wrapping.
+        if (size > UINT32_MAX - 3) return format_text(ANS_BAD_REQUEST, request.c_str());
         if (name == "Write") {
             if (args.size() != 3 + (size_t(size) + 3) / 4) return format_text(ANS_BAD_REQUEST, request.c_str());
             for (size_t i = 3; i < args.size(); ++i) {
@@ -257,6 +260,11 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         if (d->is_switch) {
             if (name != "Read" && name != "Write") {
                 a = target_error(3, format_text(TXT_NOT_FOR_SWITCH, name.c_str()));
+                return;
+            }
+            // An I2C address has seven bits; a wider one would reach another EEPROM.
+            if (dev > 0x7F) {
+                a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
                 return;
             }
             if (!held.eeproms && !open_device(held.eeproms, d->name, a)) return;

@@ -49,6 +49,7 @@
 #define TXT_INJECTED "Injected failure"
 #define TXT_UNREACHABLE "Device unreachable"
 #define TXT_BAD_ADDRESS "No memory at device address 0x%x"
+#define TXT_BAD_RANGE "No memory for 0x%llx bytes at offset 0x%x"
 #define TXT_NOT_FOR_SWITCH "%s is not served for switches"
 #define TXT_BAD_ATTRIBUTE "Unknown attribute %s"
 #define TXT_NOT_SUPPORTED "BurnImage is not supported by this server"

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "netburn/socket_layer.h"
 
 #include <arpa/inet.h>
@@ -117,3 +118,4 @@ void SocketLayer::close(int socket) {
 int SocketLayer::last_error() const { return errno; }
 
 std::string SocketLayer::error_text(int error) const { return strerror(error); }
+#endif
