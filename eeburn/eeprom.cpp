@@ -183,7 +183,11 @@ bool Eeprom::pci_write(uint32_t offset, const uint8_t* data, uint32_t n) {
     return fail(MSG_PCI_WRITE_FAILED, MAX_ATTEMPTS, last.c_str());
 }
 
-bool Eeprom::chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n) {
+// A gateway device moves the chunk through the CR-space gateway; an I2C adapter and the
+// retrying kinds take it in one block call, repeated while the slave is still busy.
+template <class GatewayMove, class BlockMove, class BlockFailed>
+bool Eeprom::chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
+                            GatewayMove gateway_move, BlockMove block_move, BlockFailed block_failed) {
     if (!device_) {
         const uint32_t delay = eeprom_write_delay_ms(n);
         if (delay) sleep_ms(delay);
@@ -192,29 +196,26 @@ bool Eeprom::chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* dat
     device_.get()->slave_address = i2cAddress;
     const int kind = device_.get()->kind;
     if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_write(offset, data, n);
+        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
     if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
-    const int calls = kind == 2 ? 1 : BLOCK_WRITE_CALLS;
+    const int calls = kind == 2 ? 1 : block_calls;
     for (int i = 0; i < calls; ++i)
-        if (vwrite64(device_.get(), offset, data, int(n)) == int(n)) return true;
-    return fail(MSG_I2C_WRITE_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+        if (block_move() == int(n)) return true;
+    return block_failed();
+}
+
+bool Eeprom::chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n) {
+    return chunk_transfer(
+        i2cAddress, n, BLOCK_WRITE_CALLS, [&] { return pci_write(offset, data, n); },
+        [&] { return vwrite64(device_.get(), offset, data, int(n)); },
+        [&] { return fail(MSG_I2C_WRITE_ERROR, i2cAddress, offset, vtcr_strerror(errno)); });
 }
 
 bool Eeprom::chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint32_t n) {
-    if (!device_) {
-        const uint32_t delay = eeprom_write_delay_ms(n);
-        if (delay) sleep_ms(delay);
-        return true;
-    }
-    device_.get()->slave_address = i2cAddress;
-    const int kind = device_.get()->kind;
-    if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_read(offset, data, n);
-    if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
-    const int calls = kind == 2 ? 1 : BLOCK_READ_CALLS;
-    for (int i = 0; i < calls; ++i)
-        if (vread64(device_.get(), offset, data, int(n)) == int(n)) return true;
-    return fail(MSG_I2C_READ_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+    return chunk_transfer(
+        i2cAddress, n, BLOCK_READ_CALLS, [&] { return pci_read(offset, data, n); },
+        [&] { return vread64(device_.get(), offset, data, int(n)); },
+        [&] { return fail(MSG_I2C_READ_ERROR, i2cAddress, offset, vtcr_strerror(errno)); });
 }
 
 bool Eeprom::write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 struct FwImage {
     bool present = false;  // false: its pointer sector is not signed
     uint32_t start = 0;
+    PrologLayout layout;
     VerifyResult walk;
 };
 
@@ -42,10 +44,12 @@ std::string reason(const LastError& err) {
 // bytes and the VSD/PSID patch signs the sector anew, so a damaged one would
 // otherwise reach the flash as a signed, truncated image. An unsigned one is
 // left to the GUID patch and the failsafe burn, which refuse it.
-bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage images[2], LastError& err) {
-    if (!failsafe) {
+bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, FwImage images[2], LastError& err) {
+    if (!kind.failsafe) {
         images[0].present = true;
-        return verify_fw_image(file, 0, PREFIX_SHORT_IMAGE, images[0].walk, err, VerifyOutput::silent());
+        images[0].layout = prolog_layout(kind.new_generation);
+        return verify_fw_image(file, 0, images[0].layout, PREFIX_SHORT_IMAGE, images[0].walk, err,
+                               VerifyOutput::silent());
     }
     const char* const prefixes[2] = {PREFIX_PRIMARY, PREFIX_SECONDARY};
     const char* const names[2] = {NAME_PRIMARY, NAME_SECONDARY};
@@ -55,7 +59,8 @@ bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage ima
         if (ps + PS_SIZE > bytes.size() || get_be32(&bytes[ps + PS_SIGNATURE_OFFSET]) != FAILSAFE_SIGNATURE) continue;
         FwImage& image = images[i];
         if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err, VerifyOutput::silent()) ||
-            !verify_fw_image(file, image.start, PREFIX_FAILSAFE_IMAGE, image.walk, err, VerifyOutput::silent()))
+            !verify_fw_image(file, image.start, image.layout, PREFIX_FAILSAFE_IMAGE, image.walk, err,
+                             VerifyOutput::silent()))
             return false;
         const uint32_t size = get_be32(&bytes[ps + PS_IMAGE_SIZE_OFFSET]);
         if (uint64_t(image.start) + size > bytes.size())
@@ -69,8 +74,9 @@ bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage ima
 
 // Where one firmware image of the buffer keeps its GUIDs.
 struct GuidPlace {
-    uint32_t data = 0;  // the first GUID's high word
-    int count = 0;
+    uint32_t data = 0;   // the first GUID's high word
+    int count = 0;       // GUIDs to write
+    uint32_t words = 0;  // the section's data: the GUIDs and any MAC addresses after them
 };
 
 // The GUID lines of the questions and the report: port 2 only on adapters
@@ -111,18 +117,18 @@ private:
 
 bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places) {
     const uint32_t start = image.start;
-    if (!inside(start, BOOT2_OFFSET)) {
+    if (!inside(start, image.layout.boot2())) {
         printf(MSG_INSANE_GUID_POINTER, name, start);
         return false;
     }
-    const uint64_t data = uint64_t(start) + word(start + GUID_PTR_OFFSET);
+    const uint64_t data = uint64_t(start) + word(start + image.layout.guid_ptr());
     if (data < SECTION_HEADER_SIZE || !inside(data, 4)) {
         printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
         return false;
     }
     const uint32_t words = word(uint32_t(data) - SECTION_LENGTH_BEFORE_DATA);
     const int count = int(words / 2);
-    if (count > MAX_GUIDS) {
+    if (count > int(image.layout.max_guid_words / 2)) {
         printf(MSG_INSANE_GUID_NUMBER, name, count);
         return false;
     }
@@ -137,11 +143,11 @@ bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<
         printf(MSG_NOT_GUID_SECTION, name, unsigned(data));
         return false;
     }
-    if (words != 6 && words != 2 * MAX_GUIDS) {
-        printf(MSG_GUID_SECTION_SIZE, name, words);
+    if (!image.layout.guid_words_written(words)) {
+        printf(image.layout.new_generation ? MSG_NEW_GEN_GUID_SECTION_SIZE : MSG_GUID_SECTION_SIZE, name, words);
         return false;
     }
-    places.push_back({uint32_t(data), count});
+    places.push_back({uint32_t(data), std::min(count, MAX_GUIDS), words});
     return true;
 }
 
@@ -184,7 +190,7 @@ bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, boo
             put_be32(image_.data() + place.data + 8 * i + 4, uint32_t(guids[i]));
         }
         const uint32_t header = place.data - SECTION_HEADER_SIZE;
-        const uint32_t crc_at = place.data + 8 * place.count;
+        const uint32_t crc_at = place.data + 4 * place.words;
         put_be32(image_.data() + crc_at, Crc16::of_bytes(image_.data() + header, crc_at - header));
     }
 
@@ -254,7 +260,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     const uint32_t image_sector = file.get_sector_size();
     FwImage images[2];
     if (!verify_image(file, verified, err, silent) || !read_image_record(file, image, err, *silent.out) ||
-        !find_fw_images(file, image.failsafe, image_sector, images, err)) {
+        !find_fw_images(file, image, image_sector, images, err)) {
         printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
         return false;
     }
@@ -302,7 +308,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     VerifyResult patched;
     FwImage patched_images[2];
     if (!verify_image(file, patched, err, silent) ||
-        !find_fw_images(file, image.failsafe, image_sector, patched_images, err)) {
+        !find_fw_images(file, image, image_sector, patched_images, err)) {
         printf(MSG_PATCHED_NOT_VALID, reason(err).c_str());
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "common/be_words.h"
 #include "hcaimage/hca_messages.h"
+#include "hcaimage/prolog_layout.h"
 
 namespace {
 
@@ -46,12 +47,14 @@ bool general_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& pla
 bool walk_sections(const uint8_t* image, size_t size, uint32_t start, std::vector<SectionPlace>& sections,
                    LastError& err) {
     sections.clear();
+    const uint32_t boot2 =
+        prolog_layout(start < size && has_new_gen_signature(image + start, size - start)).boot2();
     SectionPlace place;
-    if (!boot2_at(image, size, start + BOOT2_OFFSET, place, err)) return false;
+    if (!boot2_at(image, size, start + boot2, place, err)) return false;
     sections.push_back(place);
-    uint32_t offset = BOOT2_OFFSET + place.size;
+    uint32_t offset = boot2 + place.size;
 
-    std::unordered_set<uint32_t> walked{BOOT2_OFFSET};
+    std::unordered_set<uint32_t> walked{boot2};
     bool first = true;
     while (offset != 0 && offset != CHAIN_END) {
         if (!walked.insert(offset).second) return err.fail(ERR_CHAIN_LOOPS, offset);

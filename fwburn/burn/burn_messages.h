@@ -49,6 +49,8 @@
 #define MSG_INSANE_GUID_NUMBER "%s image - insane number of GUIDs (%d)\n"
 #define MSG_NOT_GUID_SECTION "%s image - GUID pointer (%08x) does not point to a GUID section of the image\n"
 #define MSG_GUID_SECTION_SIZE "%s image - GUID section of %u words; it must hold 3 or 4 GUIDs (6 or 8 words)\n"
+#define MSG_NEW_GEN_GUID_SECTION_SIZE \
+    "%s image - GUID section of %u words; it must hold 4 GUIDs, with or without 2 MAC addresses (8 or 12 words)\n"
 #define NAME_PRIMARY "Primary"
 #define NAME_SECONDARY "Secondary"
 #define MSG_FULL_IMAGE "\nFull image:\n\n"

@@ -29,3 +29,12 @@ bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char*
     if (length && !src.read(address, out.data(), uint32_t(length))) return err.fail(ERR_READ, label, src.err());
     return true;
 }
+
+bool read_image_form(ImageSource& src, ImageForm& form, LastError& err) {
+    uint32_t signature;
+    if (!read_word(src, IS_SIGNATURE_OFFSET, LABEL_SIGNATURE, signature, err)) return false;
+    std::vector<uint8_t> first;
+    if (!read_block(src, 0, NEW_GEN_SIGNATURE_SIZE, LABEL_SIGNATURE, first, err)) return false;
+    form = image_form(first.data(), signature);
+    return true;
+}

@@ -130,14 +130,14 @@ bool check_pointer_sector(ImageSource& src, uint32_t address, const char* prefix
     return true;
 }
 
-bool verify_fw_image(ImageSource& src, uint32_t start, const char* prefix, VerifyResult& result, LastError& err,
-                     const VerifyOutput& o) {
+bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layout, const char* prefix,
+                     VerifyResult& result, LastError& err, const VerifyOutput& o) {
     uint32_t offset;
-    if (!check_boot2(src, start, start + BOOT2_OFFSET, prefix, result, offset, err, o)) return false;
+    if (!check_boot2(src, start, start + layout.boot2(), prefix, result, offset, err, o)) return false;
 
     // A corrupted next-section field could lead the walk back into sections it
     // has already checked and keep it there for ever.
-    std::unordered_set<uint32_t> walked{BOOT2_OFFSET};
+    std::unordered_set<uint32_t> walked{layout.boot2()};
     bool first = true;
     while (offset != 0 && offset != CHAIN_END) {
         const uint32_t x = start + offset;
@@ -161,17 +161,20 @@ bool verify_pointed_image(ImageSource& src, uint32_t ps_address, const char* pre
                           LastError& err, const VerifyOutput& o) {
     uint32_t start;
     return check_pointer_sector(src, ps_address, prefix, start, err, o) &&
-           verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+           verify_fw_image(src, start, prolog_layout(ImageForm::FAILSAFE), PREFIX_FAILSAFE_IMAGE, result, err, o);
 }
 
 bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const VerifyOutput& o) {
-    uint32_t signature;
-    if (!read_word(src, IS_SIGNATURE_OFFSET, LABEL_SIGNATURE, signature, err)) return report_read_failure(o, err);
+    ImageForm form;
+    if (!read_image_form(src, form, err)) return report_read_failure(o, err);
 
-    result.failsafe = signature == FAILSAFE_SIGNATURE;
+    result.failsafe = form == ImageForm::FAILSAFE;
+    result.new_generation = form == ImageForm::NEW_GENERATION;
+    // A new-generation image has no failsafe area: like a short image it is one
+    // firmware image at 0.
     if (!result.failsafe) {
         o.out->print(MSG_SHORT_IMAGE);
-        return verify_fw_image(src, 0, PREFIX_SHORT_IMAGE, result, err, o);
+        return verify_fw_image(src, 0, prolog_layout(form), PREFIX_SHORT_IMAGE, result, err, o);
     }
 
     o.out->print(MSG_FAILSAFE_IMAGE);
@@ -182,7 +185,9 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
     const uint32_t sector = src.get_sector_size();
     uint32_t start;
     const bool primary_valid = check_pointer_sector(src, sector, PREFIX_PRIMARY, start, err, o);
-    const bool primary_ok = !primary_valid || verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+    const PrologLayout copy = prolog_layout(ImageForm::FAILSAFE);
+    const bool primary_ok =
+        !primary_valid || verify_fw_image(src, start, copy, PREFIX_FAILSAFE_IMAGE, result, err, o);
     LastError primary_err = err;
     o.out->print("\n");
 
@@ -192,7 +197,7 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
         if (!primary_ok) err = primary_err;
         return primary_ok;
     }
-    const bool secondary_ok = verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+    const bool secondary_ok = verify_fw_image(src, start, copy, PREFIX_FAILSAFE_IMAGE, result, err, o);
     if (!primary_ok) err = primary_err;
     return primary_ok && secondary_ok;
 }

@@ -139,7 +139,7 @@ void TImage::add_guids() {
     }
     if (words[6] == 0) words[6] = words[0];
     if (words[7] == 0) words[7] = words[1];
-    size_t entries = new_gen_ ? 6 : has_boot0 ? 4 : 3;
+    size_t entries = new_gen_ ? NEW_GEN_GUID_WORDS / 2 : has_boot0 ? 4 : 3;
     if (new_gen_) {
         for (int i = 0; i < 4; ++i) {
             Param* p = params->find(MACS[i]);
