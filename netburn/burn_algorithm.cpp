@@ -21,13 +21,12 @@ void BurnProgress::advance(uint64_t bytes) {
 void BurnProgress::done() { show(true); }
 
 void BurnProgress::show(bool complete) {
-    static const char SPINNER[] = PROGRESS_SPINNER;
-    const char spin = SPINNER[spin_++ % (sizeof SPINNER - 1)];
+    const char spin = netburn_msg::PROGRESS_SPINNER[spin_++ % (sizeof netburn_msg::PROGRESS_SPINNER - 1)];
     if (complete) {
-        printf(PROGRESS_DONE, spin, label_.c_str());
+        printf(netburn_msg::PROGRESS_DONE, spin, label_.c_str());
     } else {
         const unsigned percent = total_ ? unsigned(std::min<uint64_t>(done_, total_) * 100 / total_) : 0;
-        printf(PROGRESS_PERCENT, spin, label_.c_str(), percent);
+        printf(netburn_msg::PROGRESS_PERCENT, spin, label_.c_str(), percent);
     }
     fflush(stdout);
 }
@@ -92,8 +91,8 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
 }
 
 void GenericBurn::Burn(FwImage& image) {
-    printf(MSG_GENERIC_BURNING);
-    BurnProgress progress(LABEL_BURNING, image.TotalSize());
+    printf(netburn_msg::GENERIC_BURNING);
+    BurnProgress progress(netburn_msg::LABEL_BURNING, image.TotalSize());
     rom_.Start();
     for (const auto& [address, section] : image.Sections()) {
         BurnSection(image, address, section.bytes, address);
@@ -117,6 +116,6 @@ std::unique_ptr<BurnAlgorithm> SelectBurnAlgorithm(RomInterface& rom, int device
     case 47396:
         if (failsafe) return std::make_unique<VT47396FailsafeBurn>(rom, check_only);
         return std::make_unique<GenericBurn>(rom);
-    default: KORVA_FAIL(ERR_BAD_DEVICE_TYPE);
+    default: KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
     }
 }

@@ -17,11 +17,11 @@ const std::string NS_CONTINUE = "NsContinue";
 
 ClientSocket::ClientSocket(const SocketLayer& layer) : layer_(layer) {
     const int rc = layer_.startup();
-    if (rc != 0) KORVA_FAIL(ERR_SOCKET_STARTUP, rc);
+    if (rc != 0) KORVA_FAIL(netburn_msg::ERR_SOCKET_STARTUP, rc);
     started_ = true;
     socket_ = layer_.open_stream();
-    if (socket_ == SocketLayer::INVALID) KORVA_FAIL(ERR_SOCKET_CREATE);
-    if (!layer_.set_reuse_address(socket_)) KORVA_FAIL(ERR_SOCKET_REUSE);
+    if (socket_ == SocketLayer::INVALID) KORVA_FAIL(netburn_msg::ERR_SOCKET_CREATE);
+    if (!layer_.set_reuse_address(socket_)) KORVA_FAIL(netburn_msg::ERR_SOCKET_REUSE);
 }
 
 ClientSocket::ClientSocket(const SocketLayer& layer, int connected, std::string peer_host, unsigned peer_port)
@@ -36,8 +36,9 @@ int ClientSocket::connect(const std::string& host, unsigned port) {
     if (socket_ == SocketLayer::INVALID) return 1;
     uint32_t address = 0;
     std::string error;
-    if (!layer_.resolve(host, address, error)) KORVA_FAIL(ERR_RESOLVE, host.c_str(), error.c_str());
-    if (!layer_.connect(socket_, address, port)) KORVA_FAIL(ERR_CONNECT, host.c_str(), port, layer_.last_error());
+    if (!layer_.resolve(host, address, error)) KORVA_FAIL(netburn_msg::ERR_RESOLVE, host.c_str(), error.c_str());
+    if (!layer_.connect(socket_, address, port))
+        KORVA_FAIL(netburn_msg::ERR_CONNECT, host.c_str(), port, layer_.last_error());
     host_ = host;
     port_ = port;
     return 0;
@@ -54,7 +55,7 @@ void ClientSocket::sendLines(const std::vector<std::string_view>& lines) {
         bytes += '\n';
     }
     if (!layer_.send_all(socket_, bytes.data(), bytes.size()))
-        KORVA_FAIL(ERR_SEND, layer_.error_text(layer_.last_error()).c_str());
+        KORVA_FAIL(netburn_msg::ERR_SEND, layer_.error_text(layer_.last_error()).c_str());
 }
 
 // Bytes are fetched in blocks, but the wait applies to each byte that has not
@@ -68,21 +69,22 @@ std::string ClientSocket::readLine() {
             pending_at_ = 0;
             switch (layer_.wait_readable(socket_)) {
             case SocketLayer::Wait::FAILED:
-                KORVA_FAIL(ERR_SELECT, layer_.error_text(layer_.last_error()).c_str());
-            case SocketLayer::Wait::TIMEOUT:
-                KORVA_FAIL(ERR_READ_TIMEOUT, host_.c_str(), port_);
+                KORVA_FAIL(netburn_msg::ERR_SELECT, layer_.error_text(layer_.last_error()).c_str());
+            case SocketLayer::Wait::TIMEOUT: KORVA_FAIL(netburn_msg::ERR_READ_TIMEOUT, host_.c_str(), port_);
             case SocketLayer::Wait::READY:
                 break;
             }
             char block[65536];
             const long n = layer_.receive(socket_, block, sizeof block);
-            if (n < 0) KORVA_FAIL(ERR_RECEIVE, host_.c_str(), port_, layer_.error_text(layer_.last_error()).c_str());
-            if (n == 0) KORVA_FAIL(ERR_RECEIVE, host_.c_str(), port_, TXT_CONNECTION_CLOSED);
+            if (n < 0)
+                KORVA_FAIL(netburn_msg::ERR_RECEIVE, host_.c_str(), port_,
+                           layer_.error_text(layer_.last_error()).c_str());
+            if (n == 0) KORVA_FAIL(netburn_msg::ERR_RECEIVE, host_.c_str(), port_, netburn_msg::TXT_CONNECTION_CLOSED);
             pending_.assign(block, size_t(n));
         }
         const char c = pending_[pending_at_++];
         if (c == '\n') return line;
-        if (++count > MAX_LINE) KORVA_FAIL(ERR_RESPONSE_TOO_LARGE, host_.c_str(), port_);
+        if (++count > MAX_LINE) KORVA_FAIL(netburn_msg::ERR_RESPONSE_TOO_LARGE, host_.c_str(), port_);
         if (c != '\r') line += c;
     }
 }
@@ -106,7 +108,7 @@ void ClientSocket::Respond(const std::string& message) {
         sendLines({first ? NEW_BUF : CONT_BUF, chunk, last ? END_BUF : TO_BE_CONT});
         if (last) return;
         const std::string answer = receive();
-        if (answer != NS_CONTINUE) KORVA_FAIL(ERR_CONT_PROTOCOL, answer.c_str());
+        if (answer != NS_CONTINUE) KORVA_FAIL(netburn_msg::ERR_CONT_PROTOCOL, answer.c_str());
         position += length;
         first = false;
     }
@@ -139,9 +141,9 @@ bool isError(const std::string& response) {
 
 std::string errorText(const std::string& response) {
     if (!starts_with(response, "ERROR") && !starts_with(response, "TARGET_ERROR"))
-        return format_text(ERR_NO_DESCRIPTION, response.c_str());
+        return format_text(netburn_msg::ERR_NO_DESCRIPTION, response.c_str());
     const std::vector<std::string> e = TclSplit(response);
-    if (e.size() < 2) return format_text(ERR_NO_DESCRIPTION, response.c_str());
+    if (e.size() < 2) return format_text(netburn_msg::ERR_NO_DESCRIPTION, response.c_str());
     if (e.size() == 2) return e[1];
     std::string text = e[2];
     for (size_t i = 3; i < e.size(); ++i) text += ":" + e[i];
@@ -155,13 +157,13 @@ std::vector<std::string> TclSplit(const std::string& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '{') {
-            if (in_word) KORVA_FAIL(ERR_SPLIT_BRACE, t.c_str(), i);
+            if (in_word) KORVA_FAIL(netburn_msg::ERR_SPLIT_BRACE, t.c_str(), i);
             if (depth == 0) starts.push_back(i + 1);
             ++depth;
         } else if (c == '}') {
             // Past a stray closing brace the depth would go negative and the rest of the
             // text would vanish or stick to a word, a list that only looks read.
-            if (depth == 0) KORVA_FAIL(ERR_SPLIT_STRAY_CLOSE, t.c_str(), i);
+            if (depth == 0) KORVA_FAIL(netburn_msg::ERR_SPLIT_STRAY_CLOSE, t.c_str(), i);
             --depth;
             if (depth == 0) ends.push_back(i);
         } else if (depth == 0) {
@@ -175,10 +177,11 @@ std::vector<std::string> TclSplit(const std::string& t) {
         }
     }
     if (in_word) ends.push_back(t.size());
-    if (starts.size() != ends.size()) KORVA_FAIL(ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
+    if (starts.size() != ends.size())
+        KORVA_FAIL(netburn_msg::ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
     std::vector<std::string> elements;
     for (size_t i = 0; i < starts.size(); ++i) {
-        if (ends[i] < starts[i]) KORVA_FAIL(ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
+        if (ends[i] < starts[i]) KORVA_FAIL(netburn_msg::ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
         elements.push_back(t.substr(starts[i], ends[i] - starts[i]));
     }
     return elements;

@@ -20,7 +20,7 @@ void DeviceMap::Addr2OffsetDev(uint32_t address, uint32_t& offset, uint8_t& devi
         }
         left -= e.size;
     }
-    KORVA_FAIL(ERR_NO_MAPPING, address);
+    KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
 }
 
 uint32_t DeviceMap::OffsetDev2Addr(uint32_t offset, uint8_t device) const {
@@ -30,5 +30,5 @@ uint32_t DeviceMap::OffsetDev2Addr(uint32_t offset, uint8_t device) const {
         if (e.device == device) return uint32_t(before + offset);
         before += e.size;
     }
-    KORVA_FAIL(ERR_NO_LOCATION, unsigned(device), offset);
+    KORVA_FAIL(netburn_msg::ERR_NO_LOCATION, unsigned(device), offset);
 }

@@ -36,15 +36,15 @@ void FwImage::Open(const std::string& path, bool write) {
     path_ = path;
     const size_t dot = path.rfind('.');
     const std::string type = dot == std::string::npos ? "" : path.substr(dot + 1);
-    if (write) KORVA_FAIL(ERR_OPEN_WRITE);
-    if (type == "bin" || type == "BIN") KORVA_FAIL(ERR_BIN_TYPE);
-    if (type != "img" && type != "IMG") KORVA_FAIL(ERR_FILE_TYPE, path.c_str());
+    if (write) KORVA_FAIL(netburn_msg::ERR_OPEN_WRITE);
+    if (type == "bin" || type == "BIN") KORVA_FAIL(netburn_msg::ERR_BIN_TYPE);
+    if (type != "img" && type != "IMG") KORVA_FAIL(netburn_msg::ERR_FILE_TYPE, path.c_str());
     ReadImg();
 }
 
 void FwImage::ReadImg() {
     ImgLineReader in;
-    if (!in.open(path_)) KORVA_FAIL(ERR_CANT_OPEN, path_.c_str(), strerror(errno));
+    if (!in.open(path_)) KORVA_FAIL(netburn_msg::ERR_CANT_OPEN, path_.c_str(), strerror(errno));
     const char* p = path_.c_str();
     FwSection* open = nullptr;
     std::string line;
@@ -59,22 +59,23 @@ void FwImage::ReadImg() {
                 Directive(words, n);
                 continue;
             }
-            if (words.size() != 4) KORVA_FAIL(ERR_DIRECTIVE_WORDS, p, n, words[0].c_str(), 4);
+            if (words.size() != 4) KORVA_FAIL(netburn_msg::ERR_DIRECTIVE_WORDS, p, n, words[0].c_str(), 4);
             const uint32_t address = Linear(words[2], words[3], n);
             AddSection(words[1], address, {});
             open = &sections_.at(address);
             continue;
         }
         if (words[0] == img::END) {
-            if (words.size() != 2) KORVA_FAIL(ERR_END_FORMAT, p, n);
-            if (words[1] != open->name) KORVA_FAIL(ERR_END_NAME, p, n, words[1].c_str(), open->name.c_str());
+            if (words.size() != 2) KORVA_FAIL(netburn_msg::ERR_END_FORMAT, p, n);
+            if (words[1] != open->name)
+                KORVA_FAIL(netburn_msg::ERR_END_NAME, p, n, words[1].c_str(), open->name.c_str());
             open = nullptr;
             continue;
         }
-        if (words.size() % 4 != 0) KORVA_FAIL(ERR_DATA_MULTIPLE, p, n);
+        if (words.size() % 4 != 0) KORVA_FAIL(netburn_msg::ERR_DATA_MULTIPLE, p, n);
         for (const std::string& w : words) {
             uint8_t byte = 0;
-            if (!img_hex_byte(w, byte)) KORVA_FAIL(ERR_DATA_BYTE, p, n, w.c_str());
+            if (!img_hex_byte(w, byte)) KORVA_FAIL(netburn_msg::ERR_DATA_BYTE, p, n, w.c_str());
             open->bytes.push_back(byte);
         }
     }
@@ -82,9 +83,9 @@ void FwImage::ReadImg() {
 
 uint32_t FwImage::Linear(const std::string& offset, const std::string& device, int line) const {
     uint32_t o = 0, d = 0;
-    if (!img_hex_u32(offset, o)) KORVA_FAIL(ERR_PARSE_OFFSET, path_.c_str(), line, offset.c_str());
-    if (!img_hex_u32(device, d)) KORVA_FAIL(ERR_PARSE_DEVICE, path_.c_str(), line, device.c_str());
-    if (d > 0xFF) KORVA_FAIL(ERR_DEVICE_WIDTH, path_.c_str(), line, device.c_str());
+    if (!img_hex_u32(offset, o)) KORVA_FAIL(netburn_msg::ERR_PARSE_OFFSET, path_.c_str(), line, offset.c_str());
+    if (!img_hex_u32(device, d)) KORVA_FAIL(netburn_msg::ERR_PARSE_DEVICE, path_.c_str(), line, device.c_str());
+    if (d > 0xFF) KORVA_FAIL(netburn_msg::ERR_DEVICE_WIDTH, path_.c_str(), line, device.c_str());
     return map_.OffsetDev2Addr(o, uint8_t(d));
 }
 
@@ -92,7 +93,7 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     const char* p = path_.c_str();
     const std::string& what = w[0];
     auto need = [&](size_t count) {
-        if (w.size() != count) KORVA_FAIL(ERR_DIRECTIVE_WORDS, p, line, what.c_str(), int(count));
+        if (w.size() != count) KORVA_FAIL(netburn_msg::ERR_DIRECTIVE_WORDS, p, line, what.c_str(), int(count));
     };
     if (what == img::REPLACE) {
         if (w.size() > 1 && w[1] == img::FIELD_CRC) {
@@ -105,10 +106,10 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
         int type = 0;
         for (const auto& f : FIELD_NAMES)
             if (w[1] == f.name) type = f.type;
-        if (type == 0) KORVA_FAIL(ERR_REPLACE_TYPE, p, line, w[1].c_str());
+        if (type == 0) KORVA_FAIL(netburn_msg::ERR_REPLACE_TYPE, p, line, w[1].c_str());
         const uint32_t address = Linear(w[2], w[3], line);
         if (type == FIELD_BSN && device_type_ == NO_BSN_DEVICE) {
-            printf(WARN_REPLACE_IGNORED, w[1].c_str(), NO_BSN_DEVICE);
+            printf(netburn_msg::WARN_REPLACE_IGNORED, w[1].c_str(), NO_BSN_DEVICE);
             return;
         }
         fields_.push_back({address, field_size(type), type});
@@ -123,21 +124,22 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     }
     if (what == img::PS || what == img::IMAGE || what == img::SIGNATURE) {
         need(4);
-        if (w[1] != "0" && w[1] != "1") KORVA_FAIL(ERR_IMAGE_INDEX, p, line, what.c_str(), w[1].c_str());
+        if (w[1] != "0" && w[1] != "1") KORVA_FAIL(netburn_msg::ERR_IMAGE_INDEX, p, line, what.c_str(), w[1].c_str());
         const int index = w[1] == "1";
         const uint32_t address = Linear(w[2], w[3], line);
         if (what == img::PS) ps_[index] = address;
         else if (what == img::IMAGE) image_[index] = address;
-        else if (signature_[index] != UNSET) KORVA_FAIL(ERR_SIGNATURE_SET, p, line, index);
+        else if (signature_[index] != UNSET)
+            KORVA_FAIL(netburn_msg::ERR_SIGNATURE_SET, p, line, index);
         else SetSignature(index, address);
         return;
     }
     if (what == img::DEVMAP) {
         need(3);
         uint32_t size = 0, device = 0;
-        if (!img_hex_u32(w[1], size)) KORVA_FAIL(ERR_PARSE_OFFSET, p, line, w[1].c_str());
-        if (!img_hex_u32(w[2], device)) KORVA_FAIL(ERR_PARSE_DEVICE, p, line, w[2].c_str());
-        if (device > 0xFF) KORVA_FAIL(ERR_DEVICE_WIDTH, p, line, w[2].c_str());
+        if (!img_hex_u32(w[1], size)) KORVA_FAIL(netburn_msg::ERR_PARSE_OFFSET, p, line, w[1].c_str());
+        if (!img_hex_u32(w[2], device)) KORVA_FAIL(netburn_msg::ERR_PARSE_DEVICE, p, line, w[2].c_str());
+        if (device > 0xFF) KORVA_FAIL(netburn_msg::ERR_DEVICE_WIDTH, p, line, w[2].c_str());
         map_.add(size, uint8_t(device));
     }
     // Version lines and anything else carry nothing the burn needs.
@@ -149,26 +151,26 @@ void FwImage::SetSignature(int index, uint32_t address) {
 }
 
 void FwImage::AddSection(const std::string& name, uint32_t address, std::vector<uint8_t> bytes) {
-    if (sections_.count(address)) KORVA_FAIL(ERR_EXISTING_SECTION, address);
+    if (sections_.count(address)) KORVA_FAIL(netburn_msg::ERR_EXISTING_SECTION, address);
     sections_[address] = FwSection{name, address, std::move(bytes)};
     order_.push_back(address);
 }
 
 const FwSection& FwImage::SectionAt(uint32_t address) const {
     const auto s = sections_.find(address);
-    if (s == sections_.end()) KORVA_FAIL(ERR_NO_PS_SECTION, address, path_.c_str());
+    if (s == sections_.end()) KORVA_FAIL(netburn_msg::ERR_NO_PS_SECTION, address, path_.c_str());
     return s->second;
 }
 
 uint32_t FwImage::Field(const uint32_t (&values)[2], const char* name, int index) const {
-    if (index != 0 && index != 1) KORVA_FAIL(ERR_FIELD_INDEX, name, index);
-    if (values[index] == UNSET) KORVA_FAIL(ERR_FIELD_UNSET, name, index, path_.c_str());
+    if (index != 0 && index != 1) KORVA_FAIL(netburn_msg::ERR_FIELD_INDEX, name, index);
+    if (values[index] == UNSET) KORVA_FAIL(netburn_msg::ERR_FIELD_UNSET, name, index, path_.c_str());
     return values[index];
 }
 
 std::vector<uint32_t> FwImage::FirstImageSectors() const {
     const uint32_t first = ImageAddr(0), second = ImageAddr(1);
-    if (!sections_.count(first)) KORVA_FAIL(ERR_NO_FIRST_SECTOR, first, path_.c_str());
+    if (!sections_.count(first)) KORVA_FAIL(netburn_msg::ERR_NO_FIRST_SECTOR, first, path_.c_str());
     std::vector<uint32_t> addresses;
     for (auto s = sections_.find(first); s != sections_.end() && s->first < second; ++s) addresses.push_back(s->first);
     return addresses;
@@ -179,7 +181,8 @@ std::vector<ReplaceField> FwImage::ReplaceFields(uint32_t address, uint32_t size
     const uint64_t end = uint64_t(address) + size;
     for (const ReplaceField& f : fields_) {
         if (f.address < address || f.address >= end) continue;
-        if (f.address + uint64_t(f.size) > end) KORVA_FAIL(ERR_FIELD_CROSSES, f.address, unsigned(f.type), address, size);
+        if (f.address + uint64_t(f.size) > end)
+            KORVA_FAIL(netburn_msg::ERR_FIELD_CROSSES, f.address, unsigned(f.type), address, size);
         found.push_back(f);
     }
     return found;
@@ -191,7 +194,7 @@ std::vector<ReplaceCrc> FwImage::ReplaceCrcs(uint32_t address, uint32_t size) co
     for (const ReplaceCrc& c : crcs_) {
         if (c.first < address || c.first >= end) continue;
         if (c.first + uint64_t(c.length) > end || c.crc_address < address || c.crc_address + uint64_t(4) > end)
-            KORVA_FAIL(ERR_CRC_CROSSES, c.first, c.length, address, size);
+            KORVA_FAIL(netburn_msg::ERR_CRC_CROSSES, c.first, c.length, address, size);
         found.push_back(c);
     }
     return found;
@@ -204,21 +207,23 @@ uint32_t FwImage::TotalSize() const {
 }
 
 void FwImage::PrintStatus() const {
-    printf(STATUS_HEAD, path_.c_str());
-    printf(STATUS_RULE);
-    printf(STATUS_SECTIONS);
-    printf(STATUS_SECTION_HEAD, "Name", "Addr", "Dev:Offset", "Size");
+    printf(netburn_msg::STATUS_HEAD, path_.c_str());
+    printf(netburn_msg::STATUS_RULE);
+    printf(netburn_msg::STATUS_SECTIONS);
+    printf(netburn_msg::STATUS_SECTION_HEAD, "Name", "Addr", "Dev:Offset", "Size");
     for (uint32_t address : order_) {
         const FwSection& s = sections_.at(address);
         uint32_t offset = 0;
         uint8_t device = 0;
         map_.Addr2OffsetDev(address, offset, device);
-        printf(STATUS_SECTION, s.name.c_str(), address, unsigned(device), offset, unsigned(s.bytes.size()));
+        printf(netburn_msg::STATUS_SECTION, s.name.c_str(), address, unsigned(device), offset,
+               unsigned(s.bytes.size()));
     }
     printf("\n");
-    printf(STATUS_DEVMAP);
-    printf(STATUS_DEVMAP_HEAD);
+    printf(netburn_msg::STATUS_DEVMAP);
+    printf(netburn_msg::STATUS_DEVMAP_HEAD);
     int index = 0;
-    for (const DeviceMap::Entry& e : map_.entries()) printf(STATUS_DEVMAP_ENTRY, index++, unsigned(e.device), e.size);
+    for (const DeviceMap::Entry& e : map_.entries())
+        printf(netburn_msg::STATUS_DEVMAP_ENTRY, index++, unsigned(e.device), e.size);
     printf("\n");
 }

@@ -30,7 +30,7 @@ void add_guids(const std::string& list, NetburnSettings& s) {
         uint64_t guid = 0;
         if (item.empty() || parse_hex_u64(item.c_str(), guid) != NumStatus::OK || item[0] == '-' || item[0] == '+' ||
             item[0] == ' ')
-            KORVA_FAIL(ERR_GUID_PARSE, index);
+            KORVA_FAIL(netburn_msg::ERR_GUID_PARSE, index);
         s.guids.insert(guid);
         if (comma == std::string::npos) break;
         from = comma + 1;
@@ -41,7 +41,7 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '-') {
-            printf(MSG_UNEXPECTED_PARAMETER, arg.c_str());
+            printf(netburn_msg::UNEXPECTED_PARAMETER, arg.c_str());
             return Parse::EXIT_FAIL;
         }
         const std::string rest = arg.substr(arg.find_first_not_of('-') == std::string::npos
@@ -56,7 +56,7 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
                 break;
             }
         if (name.empty()) {
-            printf(MSG_INVALID_SWITCH, arg.c_str());
+            printf(netburn_msg::INVALID_SWITCH, arg.c_str());
             return Parse::EXIT_FAIL;
         }
         std::string value;
@@ -66,21 +66,25 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                printf(MSG_MISSED_PARAMETER, ("-" + name).c_str());
+                printf(netburn_msg::MISSED_PARAMETER, ("-" + name).c_str());
                 return Parse::EXIT_FAIL;
             }
         }
         if (name == "f") {
-            if (!s.image.empty()) KORVA_FAIL(ERR_IMAGE_TWICE, value.c_str(), s.image.c_str());
+            if (!s.image.empty()) KORVA_FAIL(netburn_msg::ERR_IMAGE_TWICE, value.c_str(), s.image.c_str());
             s.image = value;
         } else if (name == "s") {
             s.server = value;
         } else if (name == "g") {
             add_guids(value, s);
         } else if (name == "version" || name == "vv") {
-            if (name == "version") printf(MSG_VERSION, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT);
+            if (name == "version")
+                printf(netburn_msg::VERSION, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
+                       netburn_msg::BUILD_TEXT);
             // The revision keyword's text without its leading '$'.
-            else printf(MSG_VERSION_CVS, NETBURN_VERSION, KORVA_VERSION, BUILD_TEXT, &REVISION_TEXT[1]);
+            else
+                printf(netburn_msg::VERSION_CVS, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
+                       netburn_msg::BUILD_TEXT, &netburn_msg::REVISION_TEXT[1]);
             return Parse::EXIT_OK;
         } else if (name == "n") {
             s.failsafe = false;
@@ -89,16 +93,16 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
         } else if (name == "m") {
             uint32_t m = 0;
             if (!parse_dec_u32(value.c_str(), m)) {
-                printf(MSG_BAD_M);
+                printf(netburn_msg::BAD_M);
                 return Parse::EXIT_FAIL;
             }
             if (m < 4 || m > 15) {
-                printf(MSG_ILLEGAL_M, int(m));
+                printf(netburn_msg::ILLEGAL_M, int(m));
                 return Parse::EXIT_FAIL;
             }
             s.chunk_log2 = m;
         } else if (name == "V") {
-            printf(MSG_VERBOSITY, value.c_str());
+            printf(netburn_msg::VERBOSITY, value.c_str());
         } else if (name == "help") {
             return Parse::HELP;
         } else if (name == "D") {
@@ -113,7 +117,7 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
 }
 
 std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSettings& s) {
-    if (s.local) KORVA_FAIL(ERR_LOCAL_DEVICE);
+    if (s.local) KORVA_FAIL(netburn_msg::ERR_LOCAL_DEVICE);
     switch (device_type) {
     case 23108:
     case 24204:
@@ -122,7 +126,7 @@ std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSetti
     case 25218: return std::make_unique<RemoteFlashInterface>(s.chunk_log2);
     case 43132:
     case 47396: return std::make_unique<RemoteI2cInterface>(s.chunk_log2);
-    default: KORVA_FAIL(ERR_NO_ROM_INTERFACE, device_type);
+    default: KORVA_FAIL(netburn_msg::ERR_NO_ROM_INTERFACE, device_type);
     }
 }
 
@@ -131,7 +135,7 @@ std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSetti
 int netburn_main(const std::string& program, const std::vector<std::string>& args) {
     auto help = [&] {
         printf("%s\n", program.c_str());
-        fputs(HELP_TEXT, stdout);
+        fputs(netburn_msg::HELP_TEXT, stdout);
     };
     if (args.empty()) {
         help();
@@ -144,15 +148,15 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         if (p == Parse::HELP) help();
         if (p == Parse::HELP || p == Parse::EXIT_OK) return 0;
         if (s.server.empty()) {
-            printf(MSG_NO_SERVER);
+            printf(netburn_msg::NO_SERVER);
             return 1;
         }
         if (s.guids.empty()) {
-            printf(MSG_NO_TARGETS);
+            printf(netburn_msg::NO_TARGETS);
             return 1;
         }
         FwImage image;
-        image.Open(s.image.empty() ? DEFAULT_IMAGE : s.image);
+        image.Open(s.image.empty() ? netburn_msg::DEFAULT_IMAGE : s.image);
         image.PrintStatus();
         std::unique_ptr<RomInterface> rom = make_interface(image.DeviceType(), s);
         rom->SetAddressConvertor(&image.Map());
@@ -160,10 +164,10 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         rom->Init(s.server);
         std::unique_ptr<BurnAlgorithm> burn = SelectBurnAlgorithm(*rom, image.DeviceType(), s.failsafe, s.check_only);
         burn->Burn(image);
-        printf(MSG_BURN_SUCCEEDED);
+        printf(netburn_msg::BURN_SUCCEEDED);
         return 0;
     } catch (const KorvaError& e) {
-        printf(BURN_FAILED_LINE, BURN_FAILED_ALL, e.message().c_str());
+        printf(netburn_msg::BURN_FAILED_LINE, netburn_msg::BURN_FAILED_ALL, e.message().c_str());
         return 1;
     }
 }

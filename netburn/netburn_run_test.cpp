@@ -22,7 +22,7 @@ Outcome netburn(const std::vector<std::string>& args) {
 std::string guid_text(uint64_t g) { return format_text("0x%016llx", static_cast<unsigned long long>(g)); }
 
 TEST(NetburnCommandLine, SwitchesAndTheirRefusals) {
-    const std::string help = std::string("netburn\n") + HELP_TEXT;
+    const std::string help = std::string("netburn\n") + netburn_msg::HELP_TEXT;
     const struct {
         std::vector<std::string> args;
         int status;

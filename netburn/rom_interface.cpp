@@ -69,7 +69,7 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
         if (colon == std::string::npos) break;
         from = colon + 1;
     }
-    if (parts.size() != 3) KORVA_FAIL(ERR_SERVER_FORMAT, server.c_str());
+    if (parts.size() != 3) KORVA_FAIL(netburn_msg::ERR_SERVER_FORMAT, server.c_str());
     static const struct {
         const char* name;
         int code;
@@ -77,9 +77,9 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
     server_.type = 0;
     for (const auto& t : TYPES)
         if (parts[0] == t.name) server_.type = t.code;
-    if (server_.type == 0) KORVA_FAIL(ERR_SERVER_TYPE, server.c_str());
+    if (server_.type == 0) KORVA_FAIL(netburn_msg::ERR_SERVER_TYPE, server.c_str());
     uint32_t port = 0;
-    if (!parse_dec_u32(parts[2].c_str(), port)) KORVA_FAIL(ERR_PORT_FORMAT, parts[2].c_str());
+    if (!parse_dec_u32(parts[2].c_str(), port)) KORVA_FAIL(netburn_msg::ERR_PORT_FORMAT, parts[2].c_str());
     server_.host = parts[1];
     server_.port = port;
 
@@ -96,8 +96,8 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
     char* end = nullptr;
     const double v = strtod(version.c_str(), &end);
     if (Response::isError(version) || version.empty() || *end != '\0')
-        KORVA_FAIL(ERR_NO_VERSION, server_.printed().c_str(), version.c_str());
-    if (v < REQUIRED_VERSION) KORVA_FAIL(ERR_OLD_VERSION, server_.printed().c_str(), v, REQUIRED_VERSION);
+        KORVA_FAIL(netburn_msg::ERR_NO_VERSION, server_.printed().c_str(), version.c_str());
+    if (v < REQUIRED_VERSION) KORVA_FAIL(netburn_msg::ERR_OLD_VERSION, server_.printed().c_str(), v, REQUIRED_VERSION);
     version_ = v;
 
     LoadDevices();
@@ -121,11 +121,11 @@ void RomInterface::LoadDevices() {
         auto element = [&](size_t i) { return i < e.size() ? e[i] : std::string(); };
         uint32_t tcp_port = 0, ports = 0;
         uint64_t sys = 0, node = 0, port_guid = 0;
-        if (!parse_dec_u32(element(2).c_str(), tcp_port)) KORVA_FAIL(ERR_BAD_TCP_PORT, element(2).c_str());
-        if (!parse_guid(element(3), sys)) KORVA_FAIL(ERR_BAD_SYS_GUID, element(3).c_str());
-        if (!parse_guid(element(4), node)) KORVA_FAIL(ERR_BAD_NODE_GUID, element(4).c_str());
-        if (!parse_guid(element(5), port_guid)) KORVA_FAIL(ERR_BAD_PORT_GUID, element(5).c_str());
-        if (!parse_dec_u32(element(6).c_str(), ports)) KORVA_FAIL(ERR_BAD_PORT_NUM, element(6).c_str());
+        if (!parse_dec_u32(element(2).c_str(), tcp_port)) KORVA_FAIL(netburn_msg::ERR_BAD_TCP_PORT, element(2).c_str());
+        if (!parse_guid(element(3), sys)) KORVA_FAIL(netburn_msg::ERR_BAD_SYS_GUID, element(3).c_str());
+        if (!parse_guid(element(4), node)) KORVA_FAIL(netburn_msg::ERR_BAD_NODE_GUID, element(4).c_str());
+        if (!parse_guid(element(5), port_guid)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_GUID, element(5).c_str());
+        if (!parse_dec_u32(element(6).c_str(), ports)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_NUM, element(6).c_str());
         auto known = devices_.find(node);
         if (known == devices_.end()) {
             Device d;
@@ -138,7 +138,8 @@ void RomInterface::LoadDevices() {
             known = devices_.emplace(node, d).first;
             owner_[node] = node;
         } else if (known->second.ports != ports) {
-            KORVA_FAIL(ERR_PORTS_INCONSISTENT, hex_guid(node).c_str(), known->second.ports, record.c_str());
+            KORVA_FAIL(netburn_msg::ERR_PORTS_INCONSISTENT, hex_guid(node).c_str(), known->second.ports,
+                       record.c_str());
         }
         known->second.port_guids.push_back(port_guid);
         owner_[port_guid] = node;
@@ -162,7 +163,7 @@ void RomInterface::SetActiveDevices(const GuidSet& guids) {
         GuidSet unknown;
         for (uint64_t g : guids)
             if (!FindDevice(g)) unknown.insert(g);
-        if (!unknown.empty()) KORVA_FAIL(ERR_UNKNOWN_GUIDS, join_guids(unknown).c_str());
+        if (!unknown.empty()) KORVA_FAIL(netburn_msg::ERR_UNKNOWN_GUIDS, join_guids(unknown).c_str());
     }
     active_ = guids;
     saved_.clear();
@@ -191,23 +192,24 @@ void RomInterface::DropDevices(const GuidSet& guids) {
 }
 
 void RomInterface::DeviceError(uint64_t guid, const std::string& text) {
-    if (!FindDevice(guid)) KORVA_FAIL(ERR_NO_SUCH_DEVICE, static_cast<unsigned long long>(guid), text.c_str());
-    printf(BURN_FAILED_LINE, hex_guid(guid).c_str(), text.c_str());
+    if (!FindDevice(guid))
+        KORVA_FAIL(netburn_msg::ERR_NO_SUCH_DEVICE, static_cast<unsigned long long>(guid), text.c_str());
+    printf(netburn_msg::BURN_FAILED_LINE, hex_guid(guid).c_str(), text.c_str());
     fflush(stdout);
     DropDevices({guid});
     // Inside a narrowed group the run goes on while devices outside it remain.
     bool left = !active_.empty();
     for (const GuidSet& saved : saved_)
         for (uint64_t g : saved) left = left || !failed_.count(g);
-    if (!left) KORVA_FAIL(ERR_NO_MORE_DEVICES);
+    if (!left) KORVA_FAIL(netburn_msg::ERR_NO_MORE_DEVICES);
 }
 
 std::string RomInterface::GenBaseRequest(int op) {
-    if (op < 0 || op >= OP_COUNT) KORVA_FAIL(ERR_UNKNOWN_OP, op);
+    if (op < 0 || op >= OP_COUNT) KORVA_FAIL(netburn_msg::ERR_UNKNOWN_OP, op);
     std::string request;
     if (op == OP_BSN_GET) {
         request = std::string("cr") + OP_NAMES[op];
-        if (active_.size() > 1) KORVA_FAIL(ERR_SINGLE_TARGET, OP_NAMES[op], active_.size());
+        if (active_.size() > 1) KORVA_FAIL(netburn_msg::ERR_SINGLE_TARGET, OP_NAMES[op], active_.size());
     } else {
         request = "vs" + (op == OP_GET_VSD ? std::string() : kind_) + OP_NAMES[op] + "Multi " +
                   std::to_string(active_.size());
@@ -218,9 +220,9 @@ std::string RomInterface::GenBaseRequest(int op) {
 }
 
 void RomInterface::AddAddress(std::string& request, int op, uint32_t address, uint32_t size) {
-    if (!convertor_) KORVA_FAIL(ERR_NO_CONVERTOR, request.c_str(), server_.printed().c_str());
+    if (!convertor_) KORVA_FAIL(netburn_msg::ERR_NO_CONVERTOR, request.c_str(), server_.printed().c_str());
     if (active_.size() > multi_max_)
-        KORVA_FAIL(ERR_MULTI_MAX, multi_max_, active_.size(), request.c_str(), server_.printed().c_str());
+        KORVA_FAIL(netburn_msg::ERR_MULTI_MAX, multi_max_, active_.size(), request.c_str(), server_.printed().c_str());
     uint32_t offset = 0;
     uint8_t device = 0;
     convertor_->Addr2OffsetDev(address, offset, device);
@@ -243,7 +245,8 @@ std::map<uint64_t, std::string> RomInterface::SplitResponse(const std::string& r
     }
     const std::vector<std::string> split = Response::TclSplit(response);
     if (split.size() != targets.size())
-        KORVA_FAIL(ERR_RESPONSE_COUNT, server_.printed().c_str(), targets.size(), split.size(), response.c_str());
+        KORVA_FAIL(netburn_msg::ERR_RESPONSE_COUNT, server_.printed().c_str(), targets.size(), split.size(),
+                   response.c_str());
     size_t i = 0;
     for (uint64_t g : targets) {
         const std::string& element = split[i++];
@@ -274,11 +277,11 @@ DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
     DeviceData data;
     for (const auto& [guid, element] : SplitResponse(response, false)) {
         std::vector<std::string> items = Response::TclSplit(element);
-        if (items.size() != words) KORVA_FAIL(ERR_EXTRACT, response.c_str());
+        if (items.size() != words) KORVA_FAIL(netburn_msg::ERR_EXTRACT, response.c_str());
         std::vector<uint8_t> bytes(words * 4);
         for (uint32_t w = 0; w < words; ++w) {
             uint32_t value;
-            if (!parse_word(items[w], value)) KORVA_FAIL(ERR_EXTRACT, response.c_str());
+            if (!parse_word(items[w], value)) KORVA_FAIL(netburn_msg::ERR_EXTRACT, response.c_str());
             put_be32(bytes.data() + 4 * w, value);
         }
         bytes.resize(size);
@@ -301,7 +304,8 @@ void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, boo
             if (memcmp(got.data() + i, padded.data() + i, std::min<size_t>(4, data.size() - i)) == 0) continue;
             uint8_t read[4] = {0xFF, 0xFF, 0xFF, 0xFF};
             memcpy(read, got.data() + i, std::min<size_t>(4, data.size() - i));
-            DeviceError(guid, format_text(ERR_VERIFY, unsigned(address + i), get_be32(padded.data() + i), get_be32(read)));
+            DeviceError(guid, format_text(netburn_msg::ERR_VERIFY, unsigned(address + i), get_be32(padded.data() + i),
+                                          get_be32(read)));
             break;
         }
     }
@@ -320,14 +324,15 @@ void RomInterface::BurnImage(const std::string& image_text) {
 }
 
 uint32_t RomInterface::GetSectorSize() {
-    if (active_.size() != 1) KORVA_FAIL(ERR_SECTOR_SIZE_COUNT, active_.size());
+    if (active_.size() != 1) KORVA_FAIL(netburn_msg::ERR_SECTOR_SIZE_COUNT, active_.size());
     const std::string request = GenBaseRequest(OP_GET_ATTR) + "sector_size ";
     const std::string response = Transact(request);
     const auto elements = SplitResponse(response, false);
-    if (elements.empty()) KORVA_FAIL(ERR_ATTR_FORMAT, "", response.c_str());
+    if (elements.empty()) KORVA_FAIL(netburn_msg::ERR_ATTR_FORMAT, "", response.c_str());
     const std::string& value = elements.begin()->second;
     uint32_t size = 0;
-    if (!parse_dec_u32(value.c_str(), size)) KORVA_FAIL(ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str());
+    if (!parse_dec_u32(value.c_str(), size))
+        KORVA_FAIL(netburn_msg::ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str());
     return size;
 }
 
@@ -362,7 +367,7 @@ std::string RomInterface::BSNGet(uint64_t guid) {
 
 bool RomInterface::GetField(uint64_t guid, int type, std::vector<uint8_t>& out) {
     const Device* d = FindDevice(guid);
-    if (!d) KORVA_FAIL(ERR_FIELD_NO_DEVICE, type, static_cast<unsigned long long>(guid));
+    if (!d) KORVA_FAIL(netburn_msg::ERR_FIELD_NO_DEVICE, type, static_cast<unsigned long long>(guid));
     out.assign(field_size(type), 0);
     auto put_guid = [&](size_t at, uint64_t g) {
         put_be32(out.data() + at, uint32_t(g >> 32));
@@ -371,10 +376,10 @@ bool RomInterface::GetField(uint64_t guid, int type, std::vector<uint8_t>& out) 
     switch (type) {
     case FIELD_GUIDS: {
         if (d->port_guids.size() != d->ports)
-            KORVA_FAIL(ERR_PORT_GUID_COUNT, static_cast<unsigned long long>(d->node_guid), d->ports,
+            KORVA_FAIL(netburn_msg::ERR_PORT_GUID_COUNT, static_cast<unsigned long long>(d->node_guid), d->ports,
                        d->port_guids.size());
         if (d->port_guids.size() != 1 && d->port_guids.size() != 2)
-            KORVA_FAIL(ERR_GUIDS_PORTS, d->port_guids.size());
+            KORVA_FAIL(netburn_msg::ERR_GUIDS_PORTS, d->port_guids.size());
         const uint64_t port1 = d->port_guids[0];
         const uint64_t port2 = d->port_guids.size() == 2 ? d->port_guids[1] : port1 + 1;
         put_guid(0, d->node_guid);
@@ -397,8 +402,7 @@ bool RomInterface::GetField(uint64_t guid, int type, std::vector<uint8_t>& out) 
         memcpy(out.data(), text.data(), std::min(text.size(), out.size()));
         return true;
     }
-    default:
-        KORVA_FAIL(ERR_FIELD_UNKNOWN, type);
+    default: KORVA_FAIL(netburn_msg::ERR_FIELD_UNKNOWN, type);
     }
 }
 
@@ -417,7 +421,7 @@ uint32_t RemoteFlashInterface::GetSectorSize() {
 
 void RemoteFlashInterface::Erase(uint32_t address) {
     const uint32_t sector = GetSectorSize();
-    if (sector == 0 || address % sector != 0) KORVA_FAIL(ERR_ERASE_ALIGN, address, sector);
+    if (sector == 0 || address % sector != 0) KORVA_FAIL(netburn_msg::ERR_ERASE_ALIGN, address, sector);
     RomInterface::Erase(address);
 }
 
@@ -432,4 +436,4 @@ void RemoteI2cInterface::Write(uint32_t address, const std::vector<uint8_t>& dat
     RomInterface::Write(address, data, true);
 }
 
-uint32_t RemoteI2cInterface::GetSectorSize() { KORVA_FAIL(ERR_NO_SECTOR_SIZE, DisplayName().c_str()); }
+uint32_t RemoteI2cInterface::GetSectorSize() { KORVA_FAIL(netburn_msg::ERR_NO_SECTOR_SIZE, DisplayName().c_str()); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* copy_name(int copy) { return copy == 0 ? COPY_FIRST : COPY_SECOND; }
+const char* copy_name(int copy) { return copy == 0 ? netburn_msg::COPY_FIRST : netburn_msg::COPY_SECOND; }
 
 bool is_signature(const std::vector<uint8_t>& word) { return word.size() >= 4 && get_be32(word.data()) == FAILSAFE_SIGNATURE; }
 
@@ -28,7 +28,7 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
     // 1. Only devices that hold a failsafe image can be burnt failsafe.
     const GuidSet failsafe = rom_.ReadCheck(IS_SIGNATURE_OFFSET, 4, is_signature);
     for (uint64_t guid : GuidSet(rom_.ActiveDevices()))
-        if (!failsafe.count(guid)) rom_.DeviceError(guid, TXT_NOT_FAILSAFE);
+        if (!failsafe.count(guid)) rom_.DeviceError(guid, netburn_msg::TXT_NOT_FAILSAFE);
 
     rom_.SetOneActive(*rom_.ActiveDevices().begin());
     uint32_t sector = 0;
@@ -51,13 +51,13 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
         const bool f = first_valid.count(guid), s = second_valid.count(guid);
         (f && s ? both : f ? first_only : s ? second_only : none).insert(guid);
     }
-    printf(MSG_TOTAL_DEVICES, rom_.ActiveDevices().size());
-    printf(MSG_BOTH_VALID, both.size());
-    printf(MSG_NONE_VALID, none.size());
-    printf(MSG_FIRST_VALID, first_only.size());
-    printf(MSG_SECOND_VALID, second_only.size());
+    printf(netburn_msg::TOTAL_DEVICES, rom_.ActiveDevices().size());
+    printf(netburn_msg::BOTH_VALID, both.size());
+    printf(netburn_msg::NONE_VALID, none.size());
+    printf(netburn_msg::FIRST_VALID, first_only.size());
+    printf(netburn_msg::SECOND_VALID, second_only.size());
     printf("\n");
-    for (uint64_t guid : none) rom_.DeviceError(guid, TXT_BOTH_INVALID);
+    for (uint64_t guid : none) rom_.DeviceError(guid, netburn_msg::TXT_BOTH_INVALID);
 
     // 4. Both valid: the second copy is given up and will take the new image.
     if (!both.empty()) {
@@ -77,7 +77,7 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
         rom_.RestoreActive();
         for (const auto& [guid, word] : starts) {
             if (get_be32(word.data()) >= first_end) continue;
-            printf(MSG_MOVING_IMAGE, static_cast<unsigned long long>(guid));
+            printf(netburn_msg::MOVING_IMAGE, static_cast<unsigned long long>(guid));
             MoveImage(guid, image, sector);
             second_only.erase(guid);
             first_only.insert(guid);
@@ -91,7 +91,7 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
             if (rom_.ActiveDevices().count(guid)) alive.insert(guid);
         if (alive.empty()) continue;
         rom_.SetActiveGroup(alive);
-        printf(MSG_BURNING_DEVICES, rom_.ActiveDevices().size());
+        printf(netburn_msg::BURNING_DEVICES, rom_.ActiveDevices().size());
         try {
             BurnCopy(image, copy);
         } catch (...) {
@@ -112,19 +112,19 @@ void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) 
     }
     if (differ.empty() || ignore_invariant_) return;
     if (!update_invariant_) {
-        for (uint64_t guid : differ) rom_.DeviceError(guid, TXT_INVARIANT_DIFFERS);
+        for (uint64_t guid : differ) rom_.DeviceError(guid, netburn_msg::TXT_INVARIANT_DIFFERS);
         return;
     }
     rom_.SetActiveGroup(differ);
     try {
-        printf(MSG_INVARIANT_CHANGED, differ.size());
-        printf(MSG_INVARIANT_UPDATING);
+        printf(netburn_msg::INVARIANT_CHANGED, differ.size());
+        printf(netburn_msg::INVARIANT_UPDATING);
         fflush(stdout);
         for (const auto& [address, section] : image.Sections()) {
             if (address >= sector) break;
             BurnSection(image, address, section.bytes, address);
         }
-        printf(MSG_INVARIANT_DONE);
+        printf(netburn_msg::INVARIANT_DONE);
     } catch (...) {
         rom_.RestoreActive();
         throw;
@@ -153,8 +153,8 @@ void VT23108FailsafeBurn::MoveImage(uint64_t guid, const FwImage& image, uint32_
 
         FwImage moved;
         moved.SetPath(image.Path());
-        moved.AddSection(NAME_POINTER_SECTION, image.PsAddr(0), pointer);
-        moved.AddSection(NAME_MOVED_IMAGE, to, current.begin()->second);
+        moved.AddSection(netburn_msg::NAME_POINTER_SECTION, image.PsAddr(0), pointer);
+        moved.AddSection(netburn_msg::NAME_MOVED_IMAGE, to, current.begin()->second);
         moved.AddReplaceCrc({image.PsAddr(0), PS_CRC_OFFSET, image.PsAddr(0) + PS_CRC_OFFSET});
         moved.SetPs(0, image.PsAddr(0));
         moved.SetPs(1, image.PsAddr(1));
@@ -162,7 +162,7 @@ void VT23108FailsafeBurn::MoveImage(uint64_t guid, const FwImage& image, uint32_
         moved.SetImage(1, to + size);
         moved.SetSignature(0, image.PsAddr(0) + PS_SIGNATURE_OFFSET);
         moved.SetSignature(1, image.PsAddr(1) + PS_SIGNATURE_OFFSET);
-        printf(MSG_COPYING_IMAGE, from, to);
+        printf(netburn_msg::COPYING_IMAGE, from, to);
         BurnCopy(moved, 0);
     } catch (...) {
         rom_.RestoreActive();
@@ -175,7 +175,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     const char* name = copy_name(copy);
     const int other = 1 - copy;
     {
-        BurnProgress p(format_text(LABEL_INVALIDATE_SIGNATURE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
         rom_.Write(image.SignatureAddr(copy), zero_word(), true);
         p.done();
     }
@@ -183,7 +183,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
         const std::vector<uint32_t> sectors = image.FirstImageSectors();
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        BurnProgress p(format_text(LABEL_BURN_IMAGE, name), total);
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
         const uint32_t shift = image.ImageAddr(copy) - image.ImageAddr(0);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
@@ -194,17 +194,17 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     }
     {
         const FwSection& ps = image.SectionAt(image.PsAddr(copy));
-        BurnProgress p(format_text(LABEL_BURN_PS, name), ps.bytes.size());
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
         BurnSection(image, ps.address, ps.bytes, ps.address);
         p.done();
     }
     {
-        BurnProgress p(format_text(LABEL_VALIDATE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
         rom_.Write(image.SignatureAddr(copy), signature_word(), true);
         p.done();
     }
     {
-        BurnProgress p(format_text(LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
         rom_.Write(image.SignatureAddr(other), zero_word(), true);
         p.done();
     }

@@ -34,12 +34,12 @@ void VT47396FailsafeBurn::Burn(FwImage& image) {
         const bool f = first_valid.count(guid), s = second_valid.count(guid);
         (f && s ? both : f ? first_only : s ? second_only : none).insert(guid);
     }
-    if (none.size() == total) KORVA_FAIL(ERR_ALL_CANT_FAILSAFE);
-    for (uint64_t guid : none) rom_.DeviceError(guid, TXT_SWITCH_BOTH_INVALID);
-    printf(MSG_SW_TOTAL, total);
-    printf(MSG_SW_BOTH, both.size());
-    printf(MSG_SW_FIRST, first_only.size());
-    printf(MSG_SW_SECOND, second_only.size());
+    if (none.size() == total) KORVA_FAIL(netburn_msg::ERR_ALL_CANT_FAILSAFE);
+    for (uint64_t guid : none) rom_.DeviceError(guid, netburn_msg::TXT_SWITCH_BOTH_INVALID);
+    printf(netburn_msg::SW_TOTAL, total);
+    printf(netburn_msg::SW_BOTH, both.size());
+    printf(netburn_msg::SW_FIRST, first_only.size());
+    printf(netburn_msg::SW_SECOND, second_only.size());
     if (check_only_) return;
 
     GuidSet second_ok = both;
@@ -62,7 +62,7 @@ void VT47396FailsafeBurn::Burn(FwImage& image) {
 }
 
 void VT47396FailsafeBurn::BurnCopy(FwImage& image, int copy) {
-    const char* name = copy == 0 ? COPY_FIRST : COPY_SECOND;
+    const char* name = copy == 0 ? netburn_msg::COPY_FIRST : netburn_msg::COPY_SECOND;
     const std::vector<uint32_t> sectors = image.FirstImageSectors();
     FwSection& first = image.Section(sectors.front());
     const std::vector<uint8_t> saved(first.bytes.begin(), first.bytes.begin() + std::min<size_t>(4, first.bytes.size()));
@@ -71,14 +71,14 @@ void VT47396FailsafeBurn::BurnCopy(FwImage& image, int copy) {
     try {
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        BurnProgress p(format_text(LABEL_SW_BURN, name), total);
+        BurnProgress p(format_text(netburn_msg::LABEL_SW_BURN, name), total);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
             BurnSection(image, a, s.bytes, a + shift);
             p.advance(s.bytes.size());
         }
         p.done();
-        BurnProgress v(format_text(LABEL_SW_VALIDATE, name), saved.size());
+        BurnProgress v(format_text(netburn_msg::LABEL_SW_VALIDATE, name), saved.size());
         rom_.Write(first.address + shift, saved, true);
         v.done();
     } catch (...) {
