@@ -22,20 +22,20 @@ constexpr int KIND_SWITCH = 1;
 // A client's range, checked before any buffer is sized by it.
 bool in_range(LastError& err, uint64_t offset, uint64_t length, uint64_t span) {
     if (offset + length <= span) return true;
-    return err.fail(TXT_BAD_RANGE, static_cast<unsigned long long>(length), unsigned(offset));
+    return err.fail(korvasim_msg::TXT_BAD_RANGE, static_cast<unsigned long long>(length), unsigned(offset));
 }
 
 }  // namespace
 
 bool identify_device(const std::string& name, DeviceIdentity& out, LastError& err) {
     ScopedDevice device;
-    if (!device.open(name.c_str())) return err.fail(ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(errno));
+    if (!device.open(name.c_str())) return err.fail(korvasim_msg::ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(errno));
     out.is_switch = device.get()->kind == KIND_SWITCH;
     unsigned int word = 0;
     const int got = vread4(device.get(), out.is_switch ? SWITCH_ID_ADDRESS : ADAPTER_ID_ADDRESS, &word);
     const int read_errno = errno;
     device.close();
-    if (got != 4) return err.fail(ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(read_errno));
+    if (got != 4) return err.fail(korvasim_msg::ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(read_errno));
     out.dev_id = word & 0xFFFF;
     switch (out.dev_id) {
     case 23108:
@@ -43,8 +43,10 @@ bool identify_device(const std::string& name, DeviceIdentity& out, LastError& er
     case 24204:
     case 25204: out.ports = 1; return true;
     case 43132:
-    case 47396: out.ports = 1; return out.is_switch || err.fail(ERR_DEVICE_KIND, name.c_str(), out.dev_id);
-    default: return err.fail(ERR_DEVICE_KIND, name.c_str(), out.dev_id);
+    case 47396:
+        out.ports = 1;
+        return out.is_switch || err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
+    default: return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
     }
 }
 
@@ -59,7 +61,7 @@ AdapterFlash::~AdapterFlash() = default;
 
 bool AdapterFlash::open(const std::string& name) {
     flash_ = detect_flash(name.c_str());
-    if (!flash_) return fail(ERR_DEVICE_KIND, name.c_str(), 0u);
+    if (!flash_) return fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), 0u);
     if (!flash_->open(name.c_str(), false, false)) return fail_text(flash_->err_text());
     return true;
 }
@@ -77,7 +79,7 @@ bool AdapterFlash::read(uint32_t offset, uint32_t length, std::vector<uint8_t>& 
 
 bool AdapterFlash::write(uint32_t offset, const std::vector<uint8_t>& data) {
     const uint32_t sector = sector_size();
-    if (sector == 0 || uint64_t(offset) + data.size() > size()) return fail(TXT_BAD_ADDRESS, offset);
+    if (sector == 0 || uint64_t(offset) + data.size() > size()) return fail(korvasim_msg::TXT_BAD_ADDRESS, offset);
     const uint32_t end = offset + uint32_t(data.size());
     for (uint32_t start = offset - offset % sector; start < end; start += sector) {
         const uint32_t from = std::max(start, offset);
@@ -104,7 +106,7 @@ bool AdapterFlash::write(uint32_t offset, const std::vector<uint8_t>& data) {
 
 bool AdapterFlash::erase(uint32_t offset) {
     const uint32_t sector = sector_size();
-    if (sector == 0 || offset >= size()) return fail(TXT_BAD_ADDRESS, offset);
+    if (sector == 0 || offset >= size()) return fail(korvasim_msg::TXT_BAD_ADDRESS, offset);
     if (!flash_->erase_sector(offset - offset % sector)) return fail_text(flash_->err_text());
     return true;
 }

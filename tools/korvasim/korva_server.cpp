@@ -32,7 +32,9 @@ bool parse_hex(const std::string& text, uint32_t& value) {
     return text.size() > 2 && text[0] == '0' && text[1] == 'x' && parse_hex_u32(text.c_str(), value) == NumStatus::OK;
 }
 
-std::string target_error(int code, const std::string& text) { return format_text(TARGET_ERROR, code, text.c_str()); }
+std::string target_error(int code, const std::string& text) {
+    return format_text(korvasim_msg::TARGET_ERROR, code, text.c_str());
+}
 
 // Opens a device's flash or EEPROMs; on failure the answer tells why.
 template <typename Memory>
@@ -74,7 +76,7 @@ bool KorvaServer::listen() {
     listener_ = layer_.open_stream();
     if (listener_ == SocketLayer::INVALID || !layer_.set_reuse_address(listener_) ||
         !layer_.listen(listener_, options_.port, false))
-        return fail(ERR_LISTEN, options_.port, layer_.error_text(layer_.last_error()).c_str());
+        return fail(korvasim_msg::ERR_LISTEN, options_.port, layer_.error_text(layer_.last_error()).c_str());
     port_ = layer_.bound_port(listener_);
     return true;
 }
@@ -151,22 +153,24 @@ std::string KorvaServer::device_list() const {
 
 std::string KorvaServer::answer(const std::string& request) {
     const std::vector<std::string> words = words_of(request);
-    if (words.empty()) return format_text(ANS_UNKNOWN_REQUEST, request.c_str());
+    if (words.empty()) return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
     const std::string& op = words[0];
     if (op == "vsMultiMaxGet") {
-        if (options_.multi_max == 0) return ANS_NO_MULTI_MAX;
+        if (options_.multi_max == 0) return korvasim_msg::ANS_NO_MULTI_MAX;
         return std::to_string(options_.multi_max);
     }
     if (op == "IfcVersion") return options_.ifc_version;
     if (op == "NsGetDeviceByType") {
-        if (words.size() != 2 || words[1] != "device") return format_text(ANS_BAD_REQUEST, request.c_str());
+        if (words.size() != 2 || words[1] != "device")
+            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
         return device_list();
     }
     if (op == "crBSNGet") {
         uint64_t guid = 0;
-        if (words.size() != 2 || !parse_guid(words[1], guid)) return format_text(ANS_BAD_REQUEST, request.c_str());
+        if (words.size() != 2 || !parse_guid(words[1], guid))
+            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
         const ServedDevice* d = find(guid);
-        if (!d) return format_text("ERROR 5 {%s}", TXT_UNKNOWN_GUID);
+        if (!d) return format_text("ERROR 5 {%s}", korvasim_msg::TXT_UNKNOWN_GUID);
         return d->bsn;
     }
     return multi_request(words, request);
@@ -177,7 +181,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     const std::string suffix = "Multi";
     if (op.size() < 2 + suffix.size() || op.compare(0, 2, "vs") != 0 ||
         op.compare(op.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return format_text(ANS_UNKNOWN_REQUEST, request.c_str());
+        return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
     std::string kind, name = op.substr(2, op.size() - 2 - suffix.size());
     for (const char* k : {"Flash", "I2c"})
         if (name.rfind(k, 0) == 0) {
@@ -187,17 +191,17 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     const bool known = name == "GetVsd" ? kind.empty()
                                          : !kind.empty() && std::find(std::begin(FLASH_OPS), std::end(FLASH_OPS),
                                                                       name) != std::end(FLASH_OPS);
-    if (!known) return format_text(ANS_UNKNOWN_REQUEST, request.c_str());
+    if (!known) return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
 
     uint32_t count = 0;
     if (words.size() < 2 || !parse_dec_u32(words[1].c_str(), count) || words.size() < 2 + size_t(count))
-        return format_text(ANS_BAD_REQUEST, request.c_str());
+        return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
     if (options_.multi_max == 0 ? count > 1 : count > options_.multi_max)
-        return format_text(ANS_MULTI_MAX, count, options_.multi_max);
+        return format_text(korvasim_msg::ANS_MULTI_MAX, count, options_.multi_max);
     std::vector<Target> targets(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t guid = 0;
-        if (!parse_guid(words[2 + i], guid)) return format_text(ANS_BAD_REQUEST, request.c_str());
+        if (!parse_guid(words[2 + i], guid)) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
         targets[i].device = find(guid);
     }
     const std::vector<std::string> args(words.begin() + 2 + count, words.end());
@@ -209,14 +213,15 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         const bool sized = name != "EraseSector";
         if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], dev) ||
             (sized && !parse_dec_u32(args[1].c_str(), size)) || !parse_hex(args[sized ? 2 : 1], offset))
-            return format_text(ANS_BAD_REQUEST, request.c_str());
+            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
         // The words that carry the bytes must be countable without wrapping.
-        if (size > UINT32_MAX - 3) return format_text(ANS_BAD_REQUEST, request.c_str());
+        if (size > UINT32_MAX - 3) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
         if (name == "Write") {
-            if (args.size() != 3 + (size_t(size) + 3) / 4) return format_text(ANS_BAD_REQUEST, request.c_str());
+            if (args.size() != 3 + (size_t(size) + 3) / 4)
+                return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
             for (size_t i = 3; i < args.size(); ++i) {
                 uint32_t w = 0;
-                if (!parse_hex(args[i], w)) return format_text(ANS_BAD_REQUEST, request.c_str());
+                if (!parse_hex(args[i], w)) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
                 append_be32(data, w);
             }
             data.resize(size);
@@ -232,14 +237,16 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         const bool failing = std::count(options_.fail_devices.begin(), options_.fail_devices.end(), d->name) > 0;
         auto limit = options_.unreachable_after.find(d->name);
         const bool gone = limit != options_.unreachable_after.end() && device_requests_[d->name]++ >= limit->second;
-        if (failing) a = target_error(4, TXT_INJECTED);
-        else if (gone) a = target_error(6, TXT_UNREACHABLE);
+        if (failing)
+            a = target_error(4, korvasim_msg::TXT_INJECTED);
+        else if (gone)
+            a = target_error(6, korvasim_msg::TXT_UNREACHABLE);
     }
 
     auto work = [&](const ServedDevice* d, std::string& a, OpenDevice& held) {
         if (!a.empty()) return;
         if ((kind == "I2c") != d->is_switch && !kind.empty()) {
-            a = target_error(2, TXT_WRONG_KIND);
+            a = target_error(2, korvasim_msg::TXT_WRONG_KIND);
             return;
         }
         if (name == "GetVsd") {
@@ -251,7 +258,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
             return;
         }
         if (name == "BurnImage") {
-            a = target_error(3, TXT_NOT_SUPPORTED);
+            a = target_error(3, korvasim_msg::TXT_NOT_SUPPORTED);
             return;
         }
         std::vector<uint8_t> bytes;
@@ -259,12 +266,12 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         std::string failure;
         if (d->is_switch) {
             if (name != "Read" && name != "Write") {
-                a = target_error(3, format_text(TXT_NOT_FOR_SWITCH, name.c_str()));
+                a = target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, name.c_str()));
                 return;
             }
             // An I2C address has seven bits; a wider one would reach another EEPROM.
             if (dev > 0x7F) {
-                a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
+                a = target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, dev));
                 return;
             }
             if (!held.eeproms && !open_device(held.eeproms, d->name, a)) return;
@@ -276,7 +283,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
             if (!ok) held.eeproms.reset();
         } else {
             if (dev != 0) {
-                a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
+                a = target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, dev));
                 return;
             }
             if (!held.flash && !open_device(held.flash, d->name, a)) return;
@@ -285,7 +292,8 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
                 const std::string attribute = args.empty() ? "" : args[0];
                 if (attribute == "sector_size") a = std::to_string(flash.sector_size());
                 else if (attribute == "size") a = std::to_string(flash.size());
-                else a = target_error(3, format_text(TXT_BAD_ATTRIBUTE, attribute.c_str()));
+                else
+                    a = target_error(3, format_text(korvasim_msg::TXT_BAD_ATTRIBUTE, attribute.c_str()));
                 return;
             }
             if (name == "Read") ok = flash.read(offset, (size + 3) / 4 * 4, bytes);
@@ -318,7 +326,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     std::vector<std::string> elements;
     bool all_ack = true;
     for (const Target& t : targets) {
-        elements.push_back(t.device ? answers[t.device] : target_error(1, TXT_UNKNOWN_GUID));
+        elements.push_back(t.device ? answers[t.device] : target_error(1, korvasim_msg::TXT_UNKNOWN_GUID));
         all_ack = all_ack && elements.back() == "ACK";
     }
     if (all_ack && (name == "Write" || name == "EraseSector" || name == "Start" || name == "Stop")) return "ACK";

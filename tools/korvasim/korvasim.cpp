@@ -15,7 +15,7 @@ void on_sigterm(int) {
 }
 
 bool number(const std::string& option, const std::string& text, uint32_t& out, LastError& err) {
-    if (!parse_dec_u32(text.c_str(), out)) return err.fail(ERR_BAD_NUMBER, option.c_str(), text.c_str());
+    if (!parse_dec_u32(text.c_str(), out)) return err.fail(korvasim_msg::ERR_BAD_NUMBER, option.c_str(), text.c_str());
     return true;
 }
 
@@ -38,7 +38,7 @@ bool parse_korvasim_args(const std::vector<std::string>& args, KorvasimSetup& ou
             out.options.split = true;
             continue;
         }
-        if (i + 1 >= args.size()) return err.fail(ERR_MISSING_VALUE, a.c_str());
+        if (i + 1 >= args.size()) return err.fail(korvasim_msg::ERR_MISSING_VALUE, a.c_str());
         const std::string& v = args[++i];
         uint32_t n = 0;
         if (a == "--devices") {
@@ -56,16 +56,16 @@ bool parse_korvasim_args(const std::vector<std::string>& args, KorvasimSetup& ou
         } else if (a == "--unreachable") {
             const size_t colon = v.rfind(':');
             if (colon == std::string::npos || !number(a, v.substr(colon + 1), n, err))
-                return err.fail(ERR_BAD_NUMBER, a.c_str(), v.c_str());
+                return err.fail(korvasim_msg::ERR_BAD_NUMBER, a.c_str(), v.c_str());
             out.options.unreachable_after[v.substr(0, colon)] = n;
         } else if (a == "--drop-after") {
             if (!number(a, v, n, err)) return false;
             out.options.drop_after = n;
         } else {
-            return err.fail(ERR_BAD_OPTION, a.c_str());
+            return err.fail(korvasim_msg::ERR_BAD_OPTION, a.c_str());
         }
     }
-    if (out.devices.empty()) return err.fail(ERR_NO_DEVICES);
+    if (out.devices.empty()) return err.fail(korvasim_msg::ERR_NO_DEVICES);
     return true;
 }
 
@@ -73,22 +73,22 @@ int korvasim_main(const std::vector<std::string>& args) {
     KorvasimSetup setup;
     LastError err;
     if (!parse_korvasim_args(args, setup, err)) {
-        printf(ERR_PREFIX, err.err());
+        printf(korvasim_msg::ERR_PREFIX, err.err());
         return 1;
     }
     if (setup.help) {
-        fputs(KORVASIM_USAGE, stdout);
+        fputs(korvasim_msg::KORVASIM_USAGE, stdout);
         return 0;
     }
     for (ServedDevice& d : setup.devices) {
         if (!complete_served_device(d, err)) {
-            printf(ERR_PREFIX, err.err());
+            printf(korvasim_msg::ERR_PREFIX, err.err());
             return 1;
         }
     }
     KorvaServer server(setup.devices, setup.options);
     if (!server.listen()) {
-        printf(ERR_PREFIX, server.err());
+        printf(korvasim_msg::ERR_PREFIX, server.err());
         return 1;
     }
     running = &server;
@@ -96,7 +96,7 @@ int korvasim_main(const std::vector<std::string>& args) {
     action.sa_handler = on_sigterm;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    printf(MSG_LISTENING, server.port());
+    printf(korvasim_msg::LISTENING, server.port());
     fflush(stdout);
     server.serve();
     running = nullptr;

@@ -12,11 +12,11 @@ bool parse_served_device(const std::string& text, ServedDevice& out, LastError& 
     out = ServedDevice();
     size_t at = text.find(',');
     out.name = text.substr(0, at);
-    if (out.name.empty()) return err.fail(ERR_BAD_DEVICE, text.c_str());
+    if (out.name.empty()) return err.fail(korvasim_msg::ERR_BAD_DEVICE, text.c_str());
     while (at != std::string::npos) {
         const size_t from = at + 1;
         const size_t eq = text.find('=', from);
-        if (eq == std::string::npos) return err.fail(ERR_BAD_DEVICE, text.c_str());
+        if (eq == std::string::npos) return err.fail(korvasim_msg::ERR_BAD_DEVICE, text.c_str());
         const std::string key = text.substr(from, eq - from);
         if (key == "vsd") {
             out.vsd = text.substr(eq + 1);
@@ -29,10 +29,10 @@ bool parse_served_device(const std::string& text, ServedDevice& out, LastError& 
             out.bsn = value;
             continue;
         }
-        if (key != "node" && key != "sys" && key != "port") return err.fail(ERR_BAD_DEVICE, text.c_str());
+        if (key != "node" && key != "sys" && key != "port") return err.fail(korvasim_msg::ERR_BAD_DEVICE, text.c_str());
         uint64_t guid = 0;
         if (parse_hex_u64(value.c_str(), guid) != NumStatus::OK || value.empty())
-            return err.fail(ERR_BAD_GUID, text.c_str());
+            return err.fail(korvasim_msg::ERR_BAD_GUID, text.c_str());
         if (key == "node") {
             out.node_guid = guid;
             out.node_given = true;
@@ -42,7 +42,7 @@ bool parse_served_device(const std::string& text, ServedDevice& out, LastError& 
         } else if (key == "port" && out.given_ports.size() < 2) {
             out.given_ports.push_back(guid);
         } else {
-            return err.fail(ERR_BAD_DEVICE, text.c_str());
+            return err.fail(korvasim_msg::ERR_BAD_DEVICE, text.c_str());
         }
     }
     return true;
@@ -50,7 +50,7 @@ bool parse_served_device(const std::string& text, ServedDevice& out, LastError& 
 
 bool read_served_devices(const std::string& path, std::vector<ServedDevice>& out, LastError& err) {
     std::ifstream in(path);
-    if (!in) return err.fail(ERR_DEVICES_FILE, path.c_str(), strerror(errno));
+    if (!in) return err.fail(korvasim_msg::ERR_DEVICES_FILE, path.c_str(), strerror(errno));
     std::string line;
     while (std::getline(in, line)) {
         const size_t first = line.find_first_not_of(" \t\r");
@@ -79,7 +79,7 @@ bool complete_served_device(ServedDevice& d, LastError& err) {
     // A switch's one port carries its node GUID.
     if (d.is_switch && d.node_given && d.given_ports.empty()) d.given_ports.push_back(d.node_guid);
     const bool need_guids = !d.node_given || !d.sys_given || d.given_ports.size() < size_t(found.ports);
-    if (need_guids && !have_fw) return err.fail(ERR_DEVICE_GUIDS, d.name.c_str(), fw_err.err());
+    if (need_guids && !have_fw) return err.fail(korvasim_msg::ERR_DEVICE_GUIDS, d.name.c_str(), fw_err.err());
     d.node_guid = d.node_given ? d.node_guid : fw.guids[0];
     d.sys_guid = d.sys_given ? d.sys_guid : fw.guids[3];
     d.port_guids = d.given_ports;
