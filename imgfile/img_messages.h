@@ -1,7 +1,7 @@
 // Messages of the text image file's writer and the image creator's reader of it.
 #pragma once
 
-namespace imgmsg {
+namespace imgfile_msg {
 
 inline constexpr char CANT_OPEN[] = "Can't open file \"%s\": %s";
 inline constexpr char WRITE_FAILED[] = "Write failed: %s.";
@@ -12,4 +12,4 @@ inline constexpr char UNEXPECTED_TOKEN[] = "%s:%d: Unexpected token - \"%s\". Ex
 inline constexpr char EXPECTING_HEX[] = "%s:%d: Expecting hexadecimal bytes %s. Read \"%s\".";
 inline constexpr char OR_END[] = "or \"END\"";
 
-}  // namespace imgmsg
+}  // namespace imgfile_msg

@@ -83,7 +83,7 @@ bool img_hex_u32(std::string_view word, uint32_t& value) {
 bool ImgBlockReader::read(const std::string& path, std::vector<ImgBlock>& blocks) {
     blocks.clear();
     ImgLineReader in;
-    if (!in.open(path)) return fail(imgmsg::READ_CANT_OPEN, path.c_str(), std::strerror(errno));
+    if (!in.open(path)) return fail(imgfile_msg::READ_CANT_OPEN, path.c_str(), std::strerror(errno));
     bool inside = false;
     std::string line;
     while (in.next(line)) {
@@ -92,7 +92,7 @@ bool ImgBlockReader::read(const std::string& path, std::vector<ImgBlock>& blocks
         if (words.empty()) continue;  // blanks and a carriage return only
         if (!inside) {
             if (words[0] != img::START)
-                return fail(imgmsg::UNEXPECTED_TOKEN, path.c_str(), in.line_no(), std::string(words[0]).c_str());
+                return fail(imgfile_msg::UNEXPECTED_TOKEN, path.c_str(), in.line_no(), std::string(words[0]).c_str());
             ImgBlock& block = blocks.emplace_back();
             if (words.size() > 1) block.name = words[1];
             if (words.size() > 2) img_hex_u32(words[2], block.position);
@@ -108,7 +108,7 @@ bool ImgBlockReader::read(const std::string& path, std::vector<ImgBlock>& blocks
         for (size_t i = 0; i < words.size(); ++i) {
             uint8_t byte;
             if (!img_hex_byte(words[i], byte))
-                return fail(imgmsg::EXPECTING_HEX, path.c_str(), in.line_no(), i == 0 ? imgmsg::OR_END : "",
+                return fail(imgfile_msg::EXPECTING_HEX, path.c_str(), in.line_no(), i == 0 ? imgfile_msg::OR_END : "",
                             std::string(words[i]).c_str());
             blocks.back().bytes.push_back(byte);
         }

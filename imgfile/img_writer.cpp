@@ -13,7 +13,7 @@ bool ImgWriter::open(const std::string& path) {
     if (owned_ && file_) std::fclose(file_);
     file_ = std::fopen(path.c_str(), "w");
     owned_ = file_ != nullptr;
-    if (!file_) return fail(imgmsg::CANT_OPEN, path.c_str(), std::strerror(errno));
+    if (!file_) return fail(imgfile_msg::CANT_OPEN, path.c_str(), std::strerror(errno));
     return true;
 }
 
@@ -24,7 +24,7 @@ bool ImgWriter::close() {
     if (owned_ && std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
     owned_ = false;
-    if (!ok) return fail(imgmsg::WRITE_FAILED, std::strerror(saved ? saved : errno));
+    if (!ok) return fail(imgfile_msg::WRITE_FAILED, std::strerror(saved ? saved : errno));
     return true;
 }
 

@@ -62,7 +62,7 @@ bool set_once(std::optional<std::string>& slot, const std::string& value, const 
 
 }  // namespace
 
-std::string usage_text(const char* program) { return format_text(fwgenmsg::USAGE, program); }
+std::string usage_text(const char* program) { return format_text(fwgen_msg::USAGE, program); }
 
 ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, std::string& said) {
     said.clear();
@@ -73,7 +73,7 @@ ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!arg.starts_with('-')) {
-            said = format_text(fwgenmsg::UNEXPECTED_PARAMETER, argv[i]);
+            said = format_text(fwgen_msg::UNEXPECTED_PARAMETER, argv[i]);
             return ParseEnd::FAILED;
         }
         const std::string_view body = arg.substr(arg.find_first_not_of('-') == std::string_view::npos
@@ -83,7 +83,7 @@ ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, 
         const std::string key(body.substr(0, eq));
         const Switch* sw = find_switch(key);
         if (!sw && key.find('.') == std::string::npos) {
-            said = format_text(fwgenmsg::INVALID_SWITCH, argv[i]);
+            said = format_text(fwgen_msg::INVALID_SWITCH, argv[i]);
             return ParseEnd::FAILED;
         }
         std::string value;
@@ -93,7 +93,7 @@ ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, 
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
-                said = format_text(fwgenmsg::MISSED_PARAMETER, sw ? sw->missed_name : key.c_str());
+                said = format_text(fwgen_msg::MISSED_PARAMETER, sw ? sw->missed_name : key.c_str());
                 return ParseEnd::FAILED;
             }
         }
@@ -103,43 +103,43 @@ ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, 
         }
         bool ok = true;
         switch (sw->id) {
-        case Sw::FW: ok = set_once(o.fw_path, value, fwgenmsg::TWICE_FW, said); break;
-        case Sw::CONF: o.conf_paths.push_back(value); break;
-        case Sw::WRIMAGE: ok = set_once(o.image_path, value, fwgenmsg::TWICE_IMAGE, said); break;
-        case Sw::FORMAT: ok = set_once(o.format_keyword, value, fwgenmsg::TWICE_FORMAT, said); break;
-        case Sw::EXP_ROM: ok = set_once(o.exp_rom_path, value, fwgenmsg::TWICE_EXP_ROM, said); break;
-        case Sw::USER_DATA: ok = set_once(o.user_data_path, value, fwgenmsg::TWICE_USER_DATA, said); break;
-        case Sw::WRCONF:
-        case Sw::WRCONF_NO_DEF:
-            ok = set_once(o.wrconf_path, value, fwgenmsg::TWICE_WRCONF, said);
-            o.wrconf_no_defaults = sw->id == Sw::WRCONF_NO_DEF;
-            break;
-        case Sw::PERL: ok = set_once(o.perl_path, value, fwgenmsg::TWICE_PERL, said); break;
-        case Sw::VERSION:
-            said = format_text(fwgenmsg::VERSION, fwgenmsg::TOOL_VERSION, fwgenmsg::SECOND_VERSION,
-                               fwgenmsg::BUILD_LETTER);
-            return ParseEnd::DONE;
-        case Sw::VV:
-            said = format_text(fwgenmsg::VERSION_VV, fwgenmsg::TOOL_VERSION, fwgenmsg::SECOND_VERSION,
-                               fwgenmsg::BUILD_LETTER, fwgenmsg::REVISION + 1);
-            return ParseEnd::DONE;
-        case Sw::NOFS: o.failsafe_requested = false; break;
-        case Sw::NO_CONF_SECT: o.conf_section = false; break;
-        case Sw::NO_INFO_SECT: o.info_section = false; break;
-        case Sw::NO_VSD_SWAP: o.vsd_swap = false; break;
-        case Sw::PRINT_REFNAMES: o.print_refnames = true; break;
-        case Sw::FWVER: o.fwver_only = true; break;
-        case Sw::NOWARNINGS: o.warnings = false; break;
-        case Sw::DEV:
-        case Sw::DEV_TYPE:
-            if (const DeviceType* d = find_device_type(value)) {
-                o.device_id = d->id;
-            } else {
-                said = format_text(fwgenmsg::UNSUPPORTED_DEVICE, value.c_str());
-                return ParseEnd::FAILED;
-            }
-            break;
-        case Sw::HELP: said = usage_text(argv[0]); return ParseEnd::DONE;
+            case Sw::FW: ok = set_once(o.fw_path, value, fwgen_msg::TWICE_FW, said); break;
+            case Sw::CONF: o.conf_paths.push_back(value); break;
+            case Sw::WRIMAGE: ok = set_once(o.image_path, value, fwgen_msg::TWICE_IMAGE, said); break;
+            case Sw::FORMAT: ok = set_once(o.format_keyword, value, fwgen_msg::TWICE_FORMAT, said); break;
+            case Sw::EXP_ROM: ok = set_once(o.exp_rom_path, value, fwgen_msg::TWICE_EXP_ROM, said); break;
+            case Sw::USER_DATA: ok = set_once(o.user_data_path, value, fwgen_msg::TWICE_USER_DATA, said); break;
+            case Sw::WRCONF:
+            case Sw::WRCONF_NO_DEF:
+                ok = set_once(o.wrconf_path, value, fwgen_msg::TWICE_WRCONF, said);
+                o.wrconf_no_defaults = sw->id == Sw::WRCONF_NO_DEF;
+                break;
+            case Sw::PERL: ok = set_once(o.perl_path, value, fwgen_msg::TWICE_PERL, said); break;
+            case Sw::VERSION:
+                said = format_text(fwgen_msg::VERSION, fwgen_msg::TOOL_VERSION, fwgen_msg::SECOND_VERSION,
+                                   fwgen_msg::BUILD_LETTER);
+                return ParseEnd::DONE;
+            case Sw::VV:
+                said = format_text(fwgen_msg::VERSION_VV, fwgen_msg::TOOL_VERSION, fwgen_msg::SECOND_VERSION,
+                                   fwgen_msg::BUILD_LETTER, fwgen_msg::REVISION + 1);
+                return ParseEnd::DONE;
+            case Sw::NOFS: o.failsafe_requested = false; break;
+            case Sw::NO_CONF_SECT: o.conf_section = false; break;
+            case Sw::NO_INFO_SECT: o.info_section = false; break;
+            case Sw::NO_VSD_SWAP: o.vsd_swap = false; break;
+            case Sw::PRINT_REFNAMES: o.print_refnames = true; break;
+            case Sw::FWVER: o.fwver_only = true; break;
+            case Sw::NOWARNINGS: o.warnings = false; break;
+            case Sw::DEV:
+            case Sw::DEV_TYPE:
+                if (const DeviceType* d = find_device_type(value)) {
+                    o.device_id = d->id;
+                } else {
+                    said = format_text(fwgen_msg::UNSUPPORTED_DEVICE, value.c_str());
+                    return ParseEnd::FAILED;
+                }
+                break;
+            case Sw::HELP: said = usage_text(argv[0]); return ParseEnd::DONE;
         }
         if (!ok) return ParseEnd::FAILED;
     }

@@ -1,7 +1,7 @@
 // Every text that the image creator's command level prints, byte for byte.
 #pragma once
 
-namespace fwgenmsg {
+namespace fwgen_msg {
 
 // Version texts: the tool, the second version, the build letter, the revision.
 inline constexpr char TOOL_VERSION[] = "1.2.0";
@@ -95,4 +95,4 @@ inline constexpr char USAGE[] =
     "        -GROUP.PARAM <Value>\n"
     "             Set value to specified parameter.\n";
 
-}  // namespace fwgenmsg
+}  // namespace fwgen_msg

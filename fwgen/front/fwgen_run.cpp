@@ -18,7 +18,7 @@ constexpr int OK = 0;
 constexpr int FAILED = 1;
 
 int error(const char* text) {
-    fwgen_printf(fwgenmsg::ERROR, text);
+    fwgen_printf(fwgen_msg::ERROR, text);
     return FAILED;
 }
 
@@ -33,20 +33,20 @@ bool assign(ParamDb& db, const std::string& text, const std::string& value) {
     }
     uint32_t geo = DEFAULT_GEO;
     if (parts.size() > 2) {
-        fwgen_printf(fwgenmsg::INVALID_SYNTAX, text.c_str());
+        fwgen_printf(fwgen_msg::INVALID_SYNTAX, text.c_str());
         return false;
     }
     if (parts.size() == 2 && !parse_u32(parts[1].c_str(), geo)) {
-        fwgen_printf(fwgenmsg::INVALID_GEO, text.c_str(), parts[1].c_str());
+        fwgen_printf(fwgen_msg::INVALID_GEO, text.c_str(), parts[1].c_str());
         return false;
     }
     Param* p = db.find(parts[0]);
     if (!p) {
-        fwgen_printf(fwgenmsg::PARAM_NOT_FOUND, parts[0].c_str());
+        fwgen_printf(fwgen_msg::PARAM_NOT_FOUND, parts[0].c_str());
         return false;
     }
-    if (!p->assign(value, fwgenmsg::COMMAND_LINE_SOURCE, -1, geo, true)) {
-        fwgen_printf(fwgenmsg::PARAM_FAILED, text.c_str(), p->err());
+    if (!p->assign(value, fwgen_msg::COMMAND_LINE_SOURCE, -1, geo, true)) {
+        fwgen_printf(fwgen_msg::PARAM_FAILED, text.c_str(), p->err());
         return false;
     }
     return true;
@@ -63,11 +63,11 @@ bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o) {
         enabled = older->get_u32(DEFAULT_GEO) != 0;
     }
     if (o.exp_rom_path && !enabled) {
-        fwgen_printf(fwgenmsg::EXP_ROM_NOT_ENABLED, name);
+        fwgen_printf(fwgen_msg::EXP_ROM_NOT_ENABLED, name);
         return false;
     }
     if (enabled && !o.exp_rom_path) {
-        fwgen_printf(fwgenmsg::EXP_ROM_MISSING, name);
+        fwgen_printf(fwgen_msg::EXP_ROM_MISSING, name);
         return false;
     }
     return true;
@@ -92,19 +92,21 @@ std::unique_ptr<RunImage> create_image(const ImageRequest& request, ImageFactory
     status = FAILED;
     const bool adapter = is_adapter(request.device_id);
     if (request.device_id == SWITCH_DEVICE_ID) {
-        if (request.exp_rom_path) return fwgen_printf(fwgenmsg::EXP_ROM_HCA_ONLY), nullptr;
-        if (request.user_data_path) return fwgen_printf(fwgenmsg::USER_DATA_HCA_ONLY), nullptr;
+        if (request.exp_rom_path) return fwgen_printf(fwgen_msg::EXP_ROM_HCA_ONLY), nullptr;
+        if (request.user_data_path) return fwgen_printf(fwgen_msg::USER_DATA_HCA_ONLY), nullptr;
     } else if (!adapter) {
-        return fwgen_printf(fwgenmsg::UNKNOWN_DEVICE, int(request.device_id)), nullptr;
+        return fwgen_printf(fwgen_msg::UNKNOWN_DEVICE, int(request.device_id)), nullptr;
     }
     try {
         std::unique_ptr<RunImage> image = adapter ? images.adapter_image(request) : images.switch_image(request);
         if (image) status = OK;
-        else if (!images.err_text().empty()) fwgen_printf(fwgenmsg::ERROR, images.err());
-        else fwgen_printf(fwgenmsg::NO_MEMORY);
+        else if (!images.err_text().empty())
+            fwgen_printf(fwgen_msg::ERROR, images.err());
+        else
+            fwgen_printf(fwgen_msg::NO_MEMORY);
         return image;
     } catch (const std::bad_alloc&) {
-        fwgen_printf(fwgenmsg::NO_MEMORY);
+        fwgen_printf(fwgen_msg::NO_MEMORY);
         return nullptr;
     }
 }
@@ -122,11 +124,11 @@ int run(const FwgenOptions& o, ImageFactory& images) {
     const ImageRequest request = image_request(o);
 
     if (o.wrconf_path && std::find(o.conf_paths.begin(), o.conf_paths.end(), *o.wrconf_path) != o.conf_paths.end()) {
-        fwgen_printf(fwgenmsg::SAME_CONF_FILE, o.wrconf_path->c_str());
+        fwgen_printf(fwgen_msg::SAME_CONF_FILE, o.wrconf_path->c_str());
         return FAILED;
     }
     if (!o.fw_path) {
-        fwgen_printf(fwgenmsg::NO_FIRMWARE);
+        fwgen_printf(fwgen_msg::NO_FIRMWARE);
         return FAILED;
     }
     if (!source.read(*o.fw_path)) return error(source.err());
@@ -140,10 +142,10 @@ int run(const FwgenOptions& o, ImageFactory& images) {
     if (o.fwver_only) {
         uint32_t major, minor, subminor;
         if (!image->fw_version(major, minor, subminor)) {
-            fwgen_printf(fwgenmsg::NO_FW_VERSION, image->err());
+            fwgen_printf(fwgen_msg::NO_FW_VERSION, image->err());
             return FAILED;
         }
-        fwgen_printf(fwgenmsg::FW_VERSION, int(major), int(minor), int(subminor));
+        fwgen_printf(fwgen_msg::FW_VERSION, int(major), int(minor), int(subminor));
         return OK;
     }
 

@@ -32,7 +32,7 @@ bool checked_text(Param& p, uint32_t geo, std::string& text, LastError& err) {
 
 bool BaseImage::required_u32(const char* name, uint32_t& value) {
     Param* p = params ? params->find(name) : nullptr;
-    if (!p) return fail(image_msg::MISSING_PARAM, name);
+    if (!p) return fail(fwgen_image_msg::MISSING_PARAM, name);
     return checked_u32(*p, DEFAULT_GEO, value, *this);
 }
 
@@ -50,7 +50,7 @@ bool BaseImage::param_text(Param& param, std::string& text) { return checked_tex
 bool BaseImage::read_version(const char* const names[3], uint32_t& major, uint32_t& minor, uint32_t& subminor) {
     uint32_t* values[] = {&major, &minor, &subminor};
     for (int i = 0; i < 3; ++i) {
-        if (!params || !params->find(names[i])) return fail(image_msg::NO_VERSION, names[i]);
+        if (!params || !params->find(names[i])) return fail(fwgen_image_msg::NO_VERSION, names[i]);
         if (!required_u32(names[i], *values[i])) return false;
     }
     return true;
@@ -69,7 +69,7 @@ bool BaseImage::read_flash_info() {
     flash.sector_size = sector_kb * 1024;
     static constexpr uint32_t SIZES[] = {0x80000, 0x100000, 0x200000, 0x400000};
     constexpr int COUNT = int(sizeof SIZES / sizeof SIZES[0]);
-    if (size_idx >= uint32_t(COUNT)) return fail(image_msg::FLASH_SIZE_IDX, int(size_idx), COUNT);
+    if (size_idx >= uint32_t(COUNT)) return fail(fwgen_image_msg::FLASH_SIZE_IDX, int(size_idx), COUNT);
     flash.flash_size = SIZES[size_idx];
     return true;
 }
@@ -152,18 +152,17 @@ bool BaseImage::place_c(Param& p, MultiFile& source) {
         break;
     }
     case ParamRepr::UNS64:
-    case ParamRepr::INT64:
-        return fail(image_msg::C_REPR_UNSUPPORTED, p.file.c_str(), p.line);
+    case ParamRepr::INT64: return fail(fwgen_image_msg::C_REPR_UNSUPPORTED, p.file.c_str(), p.line);
     }
     SourceSection* exe = p.exe ? source.find(p.exe->name) : nullptr;
     const char* group = p.group ? p.group->name.c_str() : "";
-    if (!exe) return fail(image_msg::C_NO_EXE, p.file.c_str(), p.line, group, p.name.c_str());
+    if (!exe) return fail(fwgen_image_msg::C_NO_EXE, p.file.c_str(), p.line, group, p.name.c_str());
     // A value that would run past the executable's end is refused rather than
     // written over whatever follows it.
     const uint64_t begin = exe->beg, end = begin + exe->data.size();
     if (p.addr < begin || p.addr + uint64_t(bytes.size()) > end)
-        return fail(image_msg::C_OUTSIDE_EXE, p.file.c_str(), p.line, group, p.name.c_str(), unsigned(bytes.size()),
-                    p.addr, exe->name.c_str(), unsigned(begin), unsigned(end));
+        return fail(fwgen_image_msg::C_OUTSIDE_EXE, p.file.c_str(), p.line, group, p.name.c_str(),
+                    unsigned(bytes.size()), p.addr, exe->name.c_str(), unsigned(begin), unsigned(end));
     std::copy(bytes.begin(), bytes.end(), exe->data.begin() + (p.addr - exe->beg));
     return true;
 }

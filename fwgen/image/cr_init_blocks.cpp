@@ -50,7 +50,7 @@ private:
 };
 
 void trace_blocks(const CrInitBlocks& b) {
-    using namespace image_msg;
+    using namespace fwgen_image_msg;
     fwgen_printf("%s", BLOCKS_HEAD);
     fwgen_printf("%s", BLOCKS_IWI);
     if (b.iwi.empty()) fwgen_printf("%s", BLOCKS_EMPTY);
@@ -87,12 +87,12 @@ bool CrInitBlocks::add_field(const Param& param, uint32_t bit_address, uint32_t 
     const auto [at, inserted] = fields.emplace(bit_address, std::move(field));
     if (!inserted && run_settings().warnings) {
         const Param& holder = *at->second.param;
-        fwgen_printf(image_msg::SAME_LOCATION, group_name(param), param.name.c_str(), param.file.c_str(), param.line,
-                     bit_address / 32, int(bit_address % 32), group_name(holder), holder.name.c_str(),
+        fwgen_printf(fwgen_image_msg::SAME_LOCATION, group_name(param), param.name.c_str(), param.file.c_str(),
+                     param.line, bit_address / 32, int(bit_address % 32), group_name(holder), holder.name.c_str(),
                      holder.file.c_str(), holder.line);
     }
     if (run_settings().par_debug)
-        fwgen_printf(image_msg::PAR_TRACE, group_name(param), param.name.c_str(), bit_address / 32 * 4,
+        fwgen_printf(fwgen_image_msg::PAR_TRACE, group_name(param), param.name.c_str(), bit_address / 32 * 4,
                      int(bit_address % 32), int(width), value, param.boot2 ? 1 : 0);
     return true;
 }
@@ -106,9 +106,9 @@ bool CrInitBlocks::build(bool rmw_all) {
         if (address < prev_address + prev_width && prev && run_settings().warnings) {
             const Param& a = *field.param;
             const Param& b = *prev->param;
-            fwgen_printf(image_msg::OVERLAP, group_name(a), a.name.c_str(), address / 32, int(address % 32),
-                         int(width), a.file.c_str(), a.line, group_name(b), b.name.c_str(),
-                         uint32_t(prev_address / 32), int(prev_address % 32), int(prev_width), b.file.c_str(), b.line);
+            fwgen_printf(fwgen_image_msg::OVERLAP, group_name(a), a.name.c_str(), address / 32, int(address % 32),
+                         int(width), a.file.c_str(), a.line, group_name(b), b.name.c_str(), uint32_t(prev_address / 32),
+                         int(prev_address % 32), int(prev_width), b.file.c_str(), b.line);
         }
         prev_address = address;
         prev_width = width;
@@ -129,8 +129,8 @@ bool CrInitBlocks::build(bool rmw_all) {
     }
 
     if (run_settings().cr_debug) {
-        fwgen_printf("%s", image_msg::CR_TRACE_HEAD);
-        for (const auto& [address, w] : words) fwgen_printf(image_msg::CR_TRACE_WORD, address, w.value, w.mask);
+        fwgen_printf("%s", fwgen_image_msg::CR_TRACE_HEAD);
+        for (const auto& [address, w] : words) fwgen_printf(fwgen_image_msg::CR_TRACE_WORD, address, w.value, w.mask);
         fwgen_printf("\n");
     }
 

@@ -15,7 +15,7 @@
 namespace {
 
 bool read_raw(const std::string& path, std::vector<uint8_t>& out, LastError& err) {
-    using namespace image_msg;
+    using namespace fwgen_image_msg;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return err.fail(RAW_CANT_OPEN, path.c_str(), strerror(errno));
     struct stat st;
@@ -47,7 +47,7 @@ bool read_text_image(const std::string& path, std::vector<uint8_t>& out, LastErr
 }  // namespace
 
 bool GpSect::CreateExpRom(const std::string& path, uint32_t section_type) {
-    using namespace image_msg;
+    using namespace fwgen_image_msg;
     const char* kind = section_type == SECT_ROM             ? KIND_EXP_ROM
                        : section_type == SECT_USER_DATA      ? KIND_USER_DATA
                        : section_type == SECT_FW_CONFIGURATION ? KIND_FW_CONF

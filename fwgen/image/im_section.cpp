@@ -7,7 +7,7 @@
 #include "hcaimage/hca_layout.h"
 #include "hcaimage/new_generation.h"
 
-bool ImSection::SetNext(uint32_t) { return fail(image_msg::SET_NEXT_UNDEFINED, name.c_str()); }
+bool ImSection::SetNext(uint32_t) { return fail(fwgen_image_msg::SET_NEXT_UNDEFINED, name.c_str()); }
 
 void ImSection::compute_crc() {
     const std::vector<uint8_t> scratch = bytes();

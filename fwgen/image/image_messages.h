@@ -2,7 +2,7 @@
 // creator, in one place. They are part of the interface, byte for byte.
 #pragma once
 
-namespace image_msg {
+namespace fwgen_image_msg {
 
 // CR-space initialisation
 inline constexpr char SAME_LOCATION[] =
@@ -108,4 +108,4 @@ inline constexpr char HBI_NAME[] = "CRSPACE-HBI-%d-GEO:0x%08x";
 inline constexpr char NBI_NAME[] = "CRSPACE-NBI-%d-GEO:0x%08x";
 inline constexpr char RMW_NAME[] = "CRSPACE-RMW-GEO:0x%08x";
 
-}  // namespace image_msg
+}  // namespace fwgen_image_msg

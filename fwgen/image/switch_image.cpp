@@ -45,27 +45,27 @@ void ImageBuffer::close_crc() {
 bool SwitchImage::number_param(const char* name, const char* missing_fmt, int index, const char* what) {
     Param* p = params->find(name);
     if (!p) return what ? fail(missing_fmt, index, what) : fail(missing_fmt, name, index);
-    return is_number(*p) || fail(image_msg::NOT_INT_UNS, name);
+    return is_number(*p) || fail(fwgen_image_msg::NOT_INT_UNS, name);
 }
 
 bool SwitchImage::init(ParamDb& db) {
     params = &db;
     Param* amount = db.find("EEPROM.amount");
-    if (!amount) return fail("%s", image_msg::NO_AMOUNT);
-    if (!is_number(*amount)) return fail(image_msg::NOT_INT_UNS, "EEPROM.amount");
+    if (!amount) return fail("%s", fwgen_image_msg::NO_AMOUNT);
+    if (!is_number(*amount)) return fail(fwgen_image_msg::NOT_INT_UNS, "EEPROM.amount");
     uint32_t count = 0;
     if (!required_u32("EEPROM.amount", count)) return false;
     for (uint32_t i = 1; i <= count; ++i) {  // ends at the first missing parameter
         const std::string address = format_text("EEPROM.eeprom%d_address", int(i));
         const std::string size = format_text("EEPROM.eeprom%d_size", int(i));
-        if (!number_param(address.c_str(), image_msg::NO_EEPROM_ADDRESS, int(i), nullptr) ||
-            !number_param(size.c_str(), image_msg::NO_EEPROM_SIZE, int(i), nullptr))
+        if (!number_param(address.c_str(), fwgen_image_msg::NO_EEPROM_ADDRESS, int(i), nullptr) ||
+            !number_param(size.c_str(), fwgen_image_msg::NO_EEPROM_SIZE, int(i), nullptr))
             return false;
     }
     static const char* const ORDINAL[] = {"first", "second", "third", "fourth"};
     for (int i = 1; i <= 4; ++i) {
         const std::string name = format_text("PLL.w%d", i);
-        if (!number_param(name.c_str(), image_msg::NO_PLL_WORD, i, ORDINAL[i - 1])) return false;
+        if (!number_param(name.c_str(), fwgen_image_msg::NO_PLL_WORD, i, ORDINAL[i - 1])) return false;
     }
     if (!db.find("PSID.PSID")) db.add_psid_param("PSID.PSID", "crspace", "0x3ff0c");
     return true;
@@ -79,7 +79,7 @@ bool SwitchImage::fw_version(uint32_t& major, uint32_t& minor, uint32_t& submino
 bool SwitchImage::read_pll() {
     for (int i = 0; i < 4; ++i)
         if (!required_u32(format_text("PLL.w%d", i + 1).c_str(), pll[i])) return false;
-    if ((pll[3] & 0xFF) != 0) return fail("%s", image_msg::PLL_LSB);
+    if ((pll[3] & 0xFF) != 0) return fail("%s", fwgen_image_msg::PLL_LSB);
     pll[3] |= swimage::pll_checksum_byte(pll);
     return true;
 }
@@ -90,8 +90,8 @@ bool SwitchImage::read_table() {
     if (!required_u32("EEPROM.amount", count)) return false;
     eeprom_count = int(count);
     if (eeprom_count > MAX_EEPROMS || eeprom_count < 0)
-        return fail(image_msg::TOO_MANY_EEPROMS, eeprom_count, MAX_EEPROMS);
-    if (eeprom_count % 2 != 0) return fail(image_msg::ODD_EEPROMS, eeprom_count);
+        return fail(fwgen_image_msg::TOO_MANY_EEPROMS, eeprom_count, MAX_EEPROMS);
+    if (eeprom_count % 2 != 0) return fail(fwgen_image_msg::ODD_EEPROMS, eeprom_count);
     for (int i = 1; i <= eeprom_count; ++i) {
         uint32_t address = 0, kb = 0;
         if (!required_u32(format_text("EEPROM.eeprom%d_address", i).c_str(), address) ||
@@ -100,8 +100,8 @@ bool SwitchImage::read_table() {
         eeprom_table[i - 1] = swimage::table_entry(address, kb << 10);
     }
     if (options_.eeprom_debug) {
-        fwgen_printf(image_msg::EEPROM_TRACE_AMOUNT, eeprom_count);
-        for (int i = 0; i < MAX_EEPROMS; ++i) fwgen_printf(image_msg::EEPROM_TRACE_ENTRY, i + 1, eeprom_table[i]);
+        fwgen_printf(fwgen_image_msg::EEPROM_TRACE_AMOUNT, eeprom_count);
+        for (int i = 0; i < MAX_EEPROMS; ++i) fwgen_printf(fwgen_image_msg::EEPROM_TRACE_ENTRY, i + 1, eeprom_table[i]);
     }
     return true;
 }
@@ -112,13 +112,13 @@ bool SwitchImage::read_executables(const MultiFile& source) {
     for (const std::string& name : source.binary_names()) {
         const std::string p_name = "Auto." + name + "_start";
         Param* p = params->find(p_name);
-        if (!p) return fail(image_msg::NO_START_PARAM, p_name.c_str());
-        if (p->repr == ParamRepr::ASCII) return fail(image_msg::ASCII_START_PARAM, p_name.c_str());
+        if (!p) return fail(fwgen_image_msg::NO_START_PARAM, p_name.c_str());
+        if (p->repr == ParamRepr::ASCII) return fail(fwgen_image_msg::ASCII_START_PARAM, p_name.c_str());
         uint32_t start = 0;
         if (!required_u32(p_name.c_str(), start)) return false;
-        if (start < LOWEST_ADDRESS) return fail(image_msg::START_TOO_LOW, name.c_str(), start, LOWEST_ADDRESS);
+        if (start < LOWEST_ADDRESS) return fail(fwgen_image_msg::START_TOO_LOW, name.c_str(), start, LOWEST_ADDRESS);
         const uint32_t beg = source.find(name)->beg;
-        if (beg < LOWEST_ADDRESS) return fail(image_msg::LOAD_TOO_LOW, name.c_str(), beg, LOWEST_ADDRESS);
+        if (beg < LOWEST_ADDRESS) return fail(fwgen_image_msg::LOAD_TOO_LOW, name.c_str(), beg, LOWEST_ADDRESS);
         if (name == BOOT_EXE) {
             boot_name = name;
             boot_start = start;
@@ -126,17 +126,17 @@ bool SwitchImage::read_executables(const MultiFile& source) {
             executables.emplace_back(name, start);
         }
     }
-    if (boot_name.empty()) return fail(image_msg::NO_BOOT_EXE, BOOT_EXE);
+    if (boot_name.empty()) return fail(fwgen_image_msg::NO_BOOT_EXE, BOOT_EXE);
     if (options_.exe_debug) {
-        fwgen_printf(image_msg::EXE_TRACE, boot_name.c_str(), boot_start);
-        for (const auto& [name, start] : executables) fwgen_printf(image_msg::EXE_TRACE, name.c_str(), start);
+        fwgen_printf(fwgen_image_msg::EXE_TRACE, boot_name.c_str(), boot_start);
+        for (const auto& [name, start] : executables) fwgen_printf(fwgen_image_msg::EXE_TRACE, name.c_str(), start);
     }
     return true;
 }
 
 bool SwitchImage::put_boot(const MultiFile& source) {
     const SourceSection& boot = *source.find(BOOT_EXE);
-    if (boot.data.size() % 4 != 0) return fail(image_msg::BOOT_NOT_ALIGNED, long(boot.data.size()));
+    if (boot.data.size() % 4 != 0) return fail(fwgen_image_msg::BOOT_NOT_ALIGNED, long(boot.data.size()));
     buffer_.open("BOOT");
     buffer_.put(boot.beg);
     buffer_.put(uint32_t(boot.data.size() / 4));
@@ -162,12 +162,11 @@ bool SwitchImage::put_special(uint32_t geo, const SpecialArea& area) {
     uint32_t length = 1;
     for (const auto& [tag, bytes] : area) {
         // The buffer is read a word at a time: a ragged end would be read past.
-        if (bytes.size() % 4 != 0)
-            return fail(image_msg::SPECIAL_NOT_ALIGNED, geo, int(tag), long(bytes.size()));
+        if (bytes.size() % 4 != 0) return fail(fwgen_image_msg::SPECIAL_NOT_ALIGNED, geo, int(tag), long(bytes.size()));
         length += 1 + uint32_t(bytes.size() / 4);
     }
     const uint32_t first = uint32_t(buffer_.data.size());
-    buffer_.open(format_text(image_msg::SPECIAL_NAME, geo));
+    buffer_.open(format_text(fwgen_image_msg::SPECIAL_NAME, geo));
     buffer_.put(geo);
     buffer_.put(swimage::section_header_word(swimage::SECT_SPECIAL, length));
     std::map<int32_t, uint32_t> field_at;
@@ -209,10 +208,10 @@ void SwitchImage::put_list(const char* name_format, uint32_t geo, uint32_t type,
 
 void SwitchImage::put_crspace(uint32_t geo, const CrInitBlocks& b) {
     using namespace swimage;
-    put_list(image_msg::IWI_NAME, geo, SECT_IWI, b.iwi);
+    put_list(fwgen_image_msg::IWI_NAME, geo, SECT_IWI, b.iwi);
     int k = 0;
     for (size_t i = 0; i + 2 < b.hbi.size(); i += 3) {
-        buffer_.open(formatted(image_msg::HBI_NAME, ++k, geo));
+        buffer_.open(formatted(fwgen_image_msg::HBI_NAME, ++k, geo));
         buffer_.put(geo);
         buffer_.put(section_header_word(SECT_HBI, 4));
         buffer_.put(b.hbi[i]);
@@ -223,7 +222,7 @@ void SwitchImage::put_crspace(uint32_t geo, const CrInitBlocks& b) {
     k = 0;
     for (size_t i = 0; i + 1 < b.nbi.size();) {
         const uint32_t count = b.nbi[i + 1];
-        buffer_.open(formatted(image_msg::NBI_NAME, ++k, geo));
+        buffer_.open(formatted(fwgen_image_msg::NBI_NAME, ++k, geo));
         buffer_.put(geo);
         buffer_.put(section_header_word(SECT_NBI, count + 2));
         buffer_.put(b.nbi[i]);
@@ -231,13 +230,13 @@ void SwitchImage::put_crspace(uint32_t geo, const CrInitBlocks& b) {
         buffer_.close_crc();
         i += 2 + size_t(count);
     }
-    put_list(image_msg::RMW_NAME, geo, SECT_RMW, b.rmw);
+    put_list(fwgen_image_msg::RMW_NAME, geo, SECT_RMW, b.rmw);
 }
 
 bool SwitchImage::put_main(const MultiFile& source) {
     const SourceSection* main = source.find(MAIN_EXE);
     if (!main) return true;
-    if (main->data.size() % 4 != 0) return fail(image_msg::MAIN_NOT_ALIGNED, long(main->data.size()));
+    if (main->data.size() % 4 != 0) return fail(fwgen_image_msg::MAIN_NOT_ALIGNED, long(main->data.size()));
     uint32_t jump = 0;
     if (!required_u32("Auto.main_start", jump)) return false;
     using namespace swimage;
@@ -261,12 +260,12 @@ bool SwitchImage::check_size() {
     const uint32_t size = uint32_t(buffer_.data.size());
     if (options_.failsafe) {
         const uint32_t first = half_size(0, eeprom_count / 2), second = half_size(eeprom_count / 2, eeprom_count);
-        if (size > first) return fail(image_msg::TOO_BIG_FIRST_HALF, size, first);
-        if (size > second) return fail(image_msg::TOO_BIG_SECOND_HALF, size, second);
+        if (size > first) return fail(fwgen_image_msg::TOO_BIG_FIRST_HALF, size, first);
+        if (size > second) return fail(fwgen_image_msg::TOO_BIG_SECOND_HALF, size, second);
         return true;
     }
     const uint32_t total = half_size(0, eeprom_count);
-    return size <= total || fail(image_msg::TOO_BIG, size, total);
+    return size <= total || fail(fwgen_image_msg::TOO_BIG, size, total);
 }
 
 bool SwitchImage::build(ParamDb& db, MultiFile& source) {

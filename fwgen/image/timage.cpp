@@ -51,7 +51,7 @@ bool TImage::fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) {
 
 bool TImage::required(const char* name, Param*& param) {
     param = params ? params->find(name) : nullptr;
-    return param || fail(image_msg::MISSING_PARAM, name);
+    return param || fail(fwgen_image_msg::MISSING_PARAM, name);
 }
 
 // Optional blanks, "0x", hexadecimal digits; an empty text stands for 0xa0.
@@ -63,7 +63,7 @@ bool TImage::parse_revision(uint32_t& revision) {
     size_t i = 0;
     while (i < parsed.size() && isspace(uint8_t(parsed[i]))) ++i;
     if (parsed.compare(i, 2, "0x") != 0 || i + 2 >= parsed.size() || !isxdigit(uint8_t(parsed[i + 2])))
-        return fail(image_msg::BAD_REVISION, text.c_str());
+        return fail(fwgen_image_msg::BAD_REVISION, text.c_str());
     revision = 0;
     for (i += 2; i < parsed.size() && isxdigit(uint8_t(parsed[i])); ++i)
         revision = revision << 4 | uint32_t(isdigit(uint8_t(parsed[i])) ? parsed[i] - '0' : (tolower(parsed[i]) - 'a' + 10));
@@ -78,7 +78,7 @@ bool TImage::fill_prolog(PrologSect& prolog) {
     if (prolog.new_gen) {
         uint32_t enable = 0, zebra = 0;
         for (const char* name : {"FW.failsafe_enable", "FW.failsafe_zebra_size"})
-            if (!params->find(name)) return fail(image_msg::MISSING_FOR_SECTION, name, prolog.name.c_str());
+            if (!params->find(name)) return fail(fwgen_image_msg::MISSING_FOR_SECTION, name, prolog.name.c_str());
         if (!required_u32("FW.failsafe_enable", enable) || !required_u32("FW.failsafe_zebra_size", zebra))
             return false;
         failsafe_word = new_gen_failsafe_word(enable, zebra);
@@ -97,7 +97,7 @@ bool TImage::add_exe(const MultiFile& source, const char* name, Sections& into) 
     const SourceSection* s = source.find(name);
     // A byte count that is no whole number of words would leave the length
     // word and the CRC describing other bytes than the section holds.
-    if (s->data.size() % 4 != 0) return fail(image_msg::EXE_NOT_WORDS, name, unsigned(s->data.size()));
+    if (s->data.size() % 4 != 0) return fail(fwgen_image_msg::EXE_NOT_WORDS, name, unsigned(s->data.size()));
     auto exe = std::make_unique<ExeSect>(name, s->beg, s->start);
     exe->data = s->data;
     into.push_back(std::move(exe));
@@ -135,7 +135,8 @@ void TImage::add_guids() {
         Param* p = params->find(NAMES[i][0]);
         if (!p) p = params->find(NAMES[i][1]);
         if (p) words[i] = p->get_u32(DEFAULT_GEO);
-        else if (run_settings().warnings) fwgen_printf(image_msg::MISSING_GUID, NAMES[i][0]);
+        else if (run_settings().warnings)
+            fwgen_printf(fwgen_image_msg::MISSING_GUID, NAMES[i][0]);
     }
     if (words[6] == 0) words[6] = words[0];
     if (words[7] == 0) words[7] = words[1];
@@ -144,7 +145,7 @@ void TImage::add_guids() {
         for (int i = 0; i < 4; ++i) {
             Param* p = params->find(MACS[i]);
             if (!p) {
-                fwgen_printf(image_msg::MISSING_MAC, MACS[i]);
+                fwgen_printf(fwgen_image_msg::MISSING_MAC, MACS[i]);
                 entries = 4;
                 break;
             }
@@ -207,7 +208,8 @@ bool TImage::add_crspace_sections(MultiFile& source) {
     const std::vector<std::string> names = source.crspace_names();
     for (const std::string& name : names) {
         SourceSection* s = source.find(name);
-        if (s->data.size() % 4 != 0) return fail(image_msg::EXE_NOT_WORDS, name.c_str(), unsigned(s->data.size()));
+        if (s->data.size() % 4 != 0)
+            return fail(fwgen_image_msg::EXE_NOT_WORDS, name.c_str(), unsigned(s->data.size()));
         auto g = std::make_unique<GpSect>(name, SECT_DDR, s->beg);
         // CR-space data makes up most of a large source: its bytes move into
         // the image rather than being held twice. Only failsafe.exe is read
@@ -236,7 +238,7 @@ bool TImage::link_copy() {
     prolog_->at(GUID_PTR_OFFSET) = guids_->offset + SECTION_HEADER_SIZE;
     if (info_) {
         const uint32_t p = info_->offset + SECTION_HEADER_SIZE;
-        if (p >= INFO_POINTER_LIMIT) return fail(image_msg::INFO_POINTER_TOO_BIG, p, INFO_POINTER_LIMIT);
+        if (p >= INFO_POINTER_LIMIT) return fail(fwgen_image_msg::INFO_POINTER_TOO_BIG, p, INFO_POINTER_LIMIT);
         prolog_->at(INFO_PTR_OFFSET) = encode_info_pointer(p);
     }
     image_size = (offset + 3) / 4 * 4;
@@ -252,12 +254,12 @@ bool TImage::build_pointer_sector(const char* name, uint32_t position, uint32_t 
     ps->image_position = image_position;
     ps->image_size = image_size;
     Param* boot0 = params->find("Auto.boot0_load");
-    if (!boot0) return fail(image_msg::MISSING_FOR_SECTION, "Auto.boot0_load", name);
+    if (!boot0) return fail(fwgen_image_msg::MISSING_FOR_SECTION, "Auto.boot0_load", name);
     if (!required_u32("Auto.boot0_load", ps->boot0_load)) return false;
     if (Param* vsd = params->find("ADAPTER.adapter_vsd"))
         if (!param_text(*vsd, ps->vsd)) return false;
     Param* psid = params->find_refname(PSID_REFNAME);
-    if (!psid) return fail(image_msg::MISSING_REFNAME_FOR_SECTION, PSID_REFNAME, name);
+    if (!psid) return fail(fwgen_image_msg::MISSING_REFNAME_FOR_SECTION, PSID_REFNAME, name);
     if (!param_text(*psid, ps->psid)) return false;
     ps->set_offset(position);
     ps->compute_crc();
@@ -268,7 +270,7 @@ bool TImage::build_pointer_sector(const char* name, uint32_t position, uint32_t 
 bool TImage::build_failsafe_area(const MultiFile& source) {
     const uint32_t S = flash.sector_size;
     auto is = std::make_unique<PrologSect>("InvariantSector0", false);
-    if (!fill_prolog(*is)) return fail(image_msg::BOOT0_FAILED, err());
+    if (!fill_prolog(*is)) return fail(fwgen_image_msg::BOOT0_FAILED, err());
     is->at(IS_SIGNATURE_OFFSET) = FAILSAFE_SIGNATURE;
     is->compute_crc();
     invariant_.push_back(std::move(is));
@@ -277,14 +279,14 @@ bool TImage::build_failsafe_area(const MultiFile& source) {
     ImSection& boot0 = *invariant_.back();
     uint32_t p = 0;
     if (!optional_u32("FW._log2_sector_sz_ptr", 0, p)) return false;
-    if (p % 4 != 0) return fail(image_msg::LOG2_PTR_ALIGN, int(p));
+    if (p % 4 != 0) return fail(fwgen_image_msg::LOG2_PTR_ALIGN, int(p));
     if (uint64_t(p) + 16 > boot0.data.size())
-        return fail(image_msg::LOG2_PTR_OUTSIDE, int(p), BOOT0_EXE, unsigned(boot0.data.size()));
+        return fail(fwgen_image_msg::LOG2_PTR_OUTSIDE, int(p), BOOT0_EXE, unsigned(boot0.data.size()));
     const uint16_t geometry[4] = {uint16_t(ceil_log2(S)), 1, 2, uint16_t(ceil_log2(flash.flash_size))};
     for (int i = 0; i < 4; ++i) put_be16(boot0.data.data() + p + 4 * i + 2, geometry[i]);
     boot0.set_offset(invariant_[0]->total_size());
     if (uint64_t(boot0.offset) + boot0.total_size() > S)
-        return fail(image_msg::INVARIANT_TOO_BIG, BOOT0_EXE, unsigned(boot0.offset + boot0.total_size()), S);
+        return fail(fwgen_image_msg::INVARIANT_TOO_BIG, BOOT0_EXE, unsigned(boot0.offset + boot0.total_size()), S);
     boot0.compute_crc();
 
     primary_base = 3 * S;
@@ -328,12 +330,12 @@ bool TImage::build(ParamDb& db, MultiFile& source) {
     primary_base = secondary_base = 0;
 
     // The geometry decides where the copies and pointer sectors lie.
-    if (!flash.is_flash) return fail("%s", image_msg::NO_FLASH_GEOMETRY);
-    if (flash.sector_size == 0) return fail("%s", image_msg::ZERO_SECTOR_SIZE);
+    if (!flash.is_flash) return fail("%s", fwgen_image_msg::NO_FLASH_GEOMETRY);
+    if (flash.sector_size == 0) return fail("%s", fwgen_image_msg::ZERO_SECTOR_SIZE);
     has_boot0 = source.find(BOOT0_EXE) != nullptr;
     if (options_.failsafe && !has_boot0)
-        return fail(image_msg::FAILSAFE_NO_BOOT0, BOOT0_EXE, source.path().c_str());
-    if (!source.find(BOOT2_EXE)) return fail(image_msg::NO_BOOT2, BOOT2_EXE);
+        return fail(fwgen_image_msg::FAILSAFE_NO_BOOT0, BOOT0_EXE, source.path().c_str());
+    if (!source.find(BOOT2_EXE)) return fail(fwgen_image_msg::NO_BOOT2, BOOT2_EXE);
 
     auto prolog = std::make_unique<PrologSect>("PrologSection_PLL_EEPROMID", new_gen_);
     if (!fill_prolog(*prolog)) return false;

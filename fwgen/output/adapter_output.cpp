@@ -16,11 +16,11 @@ void AdapterOutput::write_failsafe_header(ImgWriter& text) {
 }
 
 bool AdapterOutput::write_body(ImgWriter* text, const std::string& path, ImageFormat format) {
-    if (format == FORMAT_DWORDS) return fail(outmsg::HCA_FORMATS);
+    if (format == FORMAT_DWORDS) return fail(fwgen_output_msg::HCA_FORMATS);
     std::unique_ptr<FILE, int (*)(FILE*)> binary(nullptr, std::fclose);
     if (format == FORMAT_BINARY) {
         binary.reset(std::fopen(path.c_str(), "wb"));
-        if (!binary) return fail(outmsg::CANT_OPEN, path.c_str(), std::strerror(errno));
+        if (!binary) return fail(fwgen_output_msg::CANT_OPEN, path.c_str(), std::strerror(errno));
         write_position_ = 0;
     }
     FILE* bin = binary.get();
@@ -31,7 +31,7 @@ bool AdapterOutput::write_body(ImgWriter* text, const std::string& path, ImageFo
     } else if (!write_sections(text, bin, copy, 0)) {
         return false;
     }
-    if (bin && std::fclose(binary.release()) != 0) return fail(outmsg::WRITE_FAILED, std::strerror(errno));
+    if (bin && std::fclose(binary.release()) != 0) return fail(fwgen_output_msg::WRITE_FAILED, std::strerror(errno));
     return true;
 }
 
@@ -55,7 +55,7 @@ bool AdapterOutput::write_sections(ImgWriter* text, FILE* binary, const std::vec
         }
         std::fwrite(buffer_.data(), 1, buffer_.size(), binary);
         write_position_ += uint32_t(buffer_.size());
-        if (std::ferror(binary)) return fail(outmsg::WRITE_FAILED, std::strerror(errno));
+        if (std::ferror(binary)) return fail(fwgen_output_msg::WRITE_FAILED, std::strerror(errno));
     }
     return true;
 }

@@ -30,7 +30,7 @@ bool lookup_format(const char* keyword, ImageFormat& format) {
 
 bool ImageOutput::write(const std::string& path, const char* keyword, uint32_t device_id) {
     ImageFormat format;
-    if (!lookup_format(keyword, format)) return fail(outmsg::FORMAT_NOT_SUPPORTED, keyword);
+    if (!lookup_format(keyword, format)) return fail(fwgen_output_msg::FORMAT_NOT_SUPPORTED, keyword);
     header.device_id = device_id;
     if (format == FORMAT_BINARY) return write_body(nullptr, path, format);
     ImgWriter text;

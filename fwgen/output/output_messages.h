@@ -1,7 +1,7 @@
 // Messages of the image creator's output writers.
 #pragma once
 
-namespace outmsg {
+namespace fwgen_output_msg {
 
 inline constexpr char FORMAT_NOT_SUPPORTED[] = "Output image format \"%s\" is not supported.\n";
 inline constexpr char CANT_OPEN[] = "Can't open file \"%s\": %s";
@@ -20,4 +20,4 @@ inline constexpr char WL_WORD[] = "0x%08x  # EEPROM:%02x OFFSET:%08x (%08x)\n";
 // Per-EEPROM files: the output path, an underscore, the I2C address.
 inline constexpr char EEPROM_FILE[] = "%s_%02x.bin";
 
-}  // namespace outmsg
+}  // namespace fwgen_output_msg

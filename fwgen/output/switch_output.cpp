@@ -32,7 +32,7 @@ const std::string& SwitchOutput::name_at(uint32_t offset) const {
 
 bool SwitchOutput::entry_size(int e, uint32_t image_offset, uint32_t& size) {
     size = e < int(eeprom_table.size()) ? eeprom_size(eeprom_table[e]) : 0;
-    if (size == 0) return fail(outmsg::PAST_EEPROMS, image_offset);
+    if (size == 0) return fail(fwgen_output_msg::PAST_EEPROMS, image_offset);
     return true;
 }
 
@@ -64,18 +64,18 @@ bool SwitchOutput::write_word_list(ImgWriter& text, int first) {
     if (!entry_size(e, 0, size)) return false;
     uint8_t address = eeprom_address(eeprom_table[e]);
     std::string section = name_at(0);
-    out += outmsg::WL_MARK;
-    out += format_text(outmsg::WL_START, section.c_str(), address, 0, 0);
+    out += fwgen_output_msg::WL_MARK;
+    out += format_text(fwgen_output_msg::WL_START, section.c_str(), address, 0, 0);
     uint32_t o = 0;
     for (uint32_t i = 0; i + 4 <= data.size(); i += 4) {
         auto starts = names.find(i);
         if (i != 0 && starts != names.end()) {
-            out += format_text(outmsg::WL_END, section.c_str());
-            out += outmsg::WL_MARK;
+            out += format_text(fwgen_output_msg::WL_END, section.c_str());
+            out += fwgen_output_msg::WL_MARK;
             section = starts->second;
-            out += format_text(outmsg::WL_START, section.c_str(), address, o, i);
+            out += format_text(fwgen_output_msg::WL_START, section.c_str(), address, o, i);
         }
-        out += format_text(outmsg::WL_WORD, get_be32(data.data() + i), address, o, i);
+        out += format_text(fwgen_output_msg::WL_WORD, get_be32(data.data() + i), address, o, i);
         o += 4;
         if (o == size) {
             // The copy goes on in the next EEPROM of the table, if it goes on at all.
@@ -83,13 +83,13 @@ bool SwitchOutput::write_word_list(ImgWriter& text, int first) {
             if (i + 4 < data.size() && !entry_size(e, i + 4, size)) return false;
             address = e < int(eeprom_table.size()) ? eeprom_address(eeprom_table[e]) : 0;
             o = 0;
-            out += format_text(outmsg::WL_END, section.c_str());
-            out += outmsg::WL_MARK;
-            out += format_text(outmsg::WL_START, section.c_str(), address, 0, i + 4);
+            out += format_text(fwgen_output_msg::WL_END, section.c_str());
+            out += fwgen_output_msg::WL_MARK;
+            out += format_text(fwgen_output_msg::WL_START, section.c_str(), address, 0, i + 4);
         }
     }
-    out += format_text(outmsg::WL_END, section.c_str());
-    out += outmsg::WL_MARK;
+    out += format_text(fwgen_output_msg::WL_END, section.c_str());
+    out += fwgen_output_msg::WL_MARK;
     std::fwrite(out.data(), 1, out.size(), text.file());
     return true;
 }
@@ -101,13 +101,14 @@ bool SwitchOutput::write_eeprom_files(const std::string& path, int first) {
         if (i == data.size() && (e >= int(eeprom_table.size()) || eeprom_table[e] == 0)) return true;
         uint32_t size;
         if (!entry_size(e, i, size)) return false;
-        const std::string name = format_text(outmsg::EEPROM_FILE, path.c_str(), eeprom_address(eeprom_table[e]));
+        const std::string name =
+            format_text(fwgen_output_msg::EEPROM_FILE, path.c_str(), eeprom_address(eeprom_table[e]));
         std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
-        if (!f) return fail(outmsg::CANT_OPEN, name.c_str(), std::strerror(errno));
+        if (!f) return fail(fwgen_output_msg::CANT_OPEN, name.c_str(), std::strerror(errno));
         const uint32_t n = std::min<uint32_t>(size, uint32_t(data.size()) - i);
         std::fwrite(data.data() + i, 1, n, f.get());
         if (std::ferror(f.get()) || std::fclose(f.release()) != 0)
-            return fail(outmsg::WRITE_FAILED, std::strerror(errno));
+            return fail(fwgen_output_msg::WRITE_FAILED, std::strerror(errno));
         i += n;
         // Bytes that end exactly at an EEPROM's end still open the next one's file.
         if (i == data.size() && n < size) return true;

@@ -45,7 +45,7 @@ std::string conf_suffix(const std::string& path) {
 bool ConfFileReader::read(const std::string& path, ParamDb& db) {
     const std::string suffix = conf_suffix(path);
     if (suffix == ".brd") return db.read_board_file(path) || fail_text(db.err_text());
-    if (suffix != ".ini") return fail(msg::UNSUPPORTED_SUFFIX, path.c_str());
+    if (suffix != ".ini") return fail(fwgen_params_msg::UNSUPPORTED_SUFFIX, path.c_str());
     db_ = &db;
     group_.clear();
     group_geo_ = DEFAULT_GEO;
@@ -54,41 +54,43 @@ bool ConfFileReader::read(const std::string& path, ParamDb& db) {
 
 bool ConfFileReader::on_group(const std::string& group) {
     const std::vector<std::string> parts = split_commas(group);
-    if (parts.size() > 2) return fail(msg::INI_GROUP_NAME, path_.c_str(), line_, group.c_str());
+    if (parts.size() > 2) return fail(fwgen_params_msg::INI_GROUP_NAME, path_.c_str(), line_, group.c_str());
     group_ = parts[0];
     group_geo_ = DEFAULT_GEO;
     if (parts.size() == 2 && !parse_geo(parts[1], group_geo_))
-        return fail(msg::INI_GROUP_GEO, path_.c_str(), line_, parts[1].c_str(), parts[0].c_str());
+        return fail(fwgen_params_msg::INI_GROUP_GEO, path_.c_str(), line_, parts[1].c_str(), parts[0].c_str());
     return true;
 }
 
 bool ConfFileReader::on_param(const std::string& name, const std::string& value) {
     const char* f = path_.c_str();
     if (group_ == INFO_GROUP) return true;
-    if (group_.empty()) return fail(msg::INI_OUTSIDE_GROUP, f, line_, name.c_str());
+    if (group_.empty()) return fail(fwgen_params_msg::INI_OUTSIDE_GROUP, f, line_, name.c_str());
     const std::vector<std::string> parts = split_commas(name);
-    if (parts.size() > 2) return fail(msg::INI_PARAM_NAME, f, line_, name.c_str());
+    if (parts.size() > 2) return fail(fwgen_params_msg::INI_PARAM_NAME, f, line_, name.c_str());
     const std::string full_name = group_ + "." + parts[0];
     uint32_t geo = group_geo_;
     if (parts.size() == 2 && !parse_geo(parts[1], geo))
-        return fail(msg::INI_PARAM_GEO, f, line_, parts[1].c_str(), parts[0].c_str());
+        return fail(fwgen_params_msg::INI_PARAM_GEO, f, line_, parts[1].c_str(), parts[0].c_str());
 
     Param* param = db_->find(full_name);
-    if (!param) return fail(msg::INI_NOT_FOUND, f, line_, full_name.c_str());
-    if (geo != DEFAULT_GEO && !param->allow_geo) return fail(msg::INI_NO_GEO, f, line_, full_name.c_str(), geo);
+    if (!param) return fail(fwgen_params_msg::INI_NOT_FOUND, f, line_, full_name.c_str());
+    if (geo != DEFAULT_GEO && !param->allow_geo)
+        return fail(fwgen_params_msg::INI_NO_GEO, f, line_, full_name.c_str(), geo);
     std::string text = value;
     const size_t end = text.find_last_not_of(" \t\r\n");
     text.resize(end == std::string::npos ? 0 : end + 1);
     if (!param->assign(text, "file \"" + path_ + "\"", line_, geo, true))
-        return fail(msg::INI_ASSIGN_FAILED, f, line_, full_name.c_str(), text.c_str(), param->err());
+        return fail(fwgen_params_msg::INI_ASSIGN_FAILED, f, line_, full_name.c_str(), text.c_str(), param->err());
     return true;
 }
 
 bool ParamDb::read_board_file(const std::string& path) {
     std::string code;
-    if (const int error = read_text_lines(path, code)) return fail(msg::CANT_OPEN_BOARD, path.c_str(), strerror(error));
+    if (const int error = read_text_lines(path, code))
+        return fail(fwgen_params_msg::CANT_OPEN_BOARD, path.c_str(), strerror(error));
     // From here on every value that Perl code assigns names this file and counts as the user's.
     perl().set_board_file(path);
-    if (!perl().eval(code)) return fail(msg::BOARD_FAILED, path.c_str());
+    if (!perl().eval(code)) return fail(fwgen_params_msg::BOARD_FAILED, path.c_str());
     return true;
 }

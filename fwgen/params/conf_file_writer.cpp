@@ -87,7 +87,7 @@ void write_ini(FILE* f, ParamDb& db, const std::string& header, bool no_defaults
 }
 
 void write_brd(FILE* f, ParamDb& db, const std::string& header) {
-    fprintf(f, msg::BRD_PREAMBLE);
+    fprintf(f, fwgen_params_msg::BRD_PREAMBLE);
     for (size_t at = 0; at < header.size();) {
         const size_t nl = header.find('\n', at);
         const size_t end = nl == std::string::npos ? header.size() : nl + 1;
@@ -135,14 +135,16 @@ std::string expand_header(const std::string& header) {
 
 bool ParamDb::write_conf(const std::string& path, bool no_defaults) {
     File f(fopen(path.c_str(), "w"));
-    if (!f) return fail(msg::CANT_OPEN_FILE, path.c_str(), strerror(errno));
-    conf_header = msg::CONF_HEADER;
+    if (!f) return fail(fwgen_params_msg::CANT_OPEN_FILE, path.c_str(), strerror(errno));
+    conf_header = fwgen_params_msg::CONF_HEADER;
     const std::string suffix = conf_suffix(path);
     if (suffix == ".ini") write_ini(f.get(), *this, expand_header(conf_header), no_defaults);
     else if (suffix == ".brd") write_brd(f.get(), *this, expand_header(conf_header));
-    else return fail(msg::UNSUPPORTED_SUFFIX, path.c_str());
+    else
+        return fail(fwgen_params_msg::UNSUPPORTED_SUFFIX, path.c_str());
     // A full disk must not pass for a written file.
     const bool write_error = ferror(f.get()) != 0;
-    if (fclose(f.release()) != 0 || write_error) return fail(msg::CANT_WRITE_FILE, path.c_str(), strerror(errno));
+    if (fclose(f.release()) != 0 || write_error)
+        return fail(fwgen_params_msg::CANT_WRITE_FILE, path.c_str(), strerror(errno));
     return true;
 }

@@ -67,8 +67,8 @@ struct ParserFree {
 // The major number of a version text "major.minor...".
 bool major_version(ParamDb& db, const char* name, const std::string& version, int32_t& major) {
     const size_t dot = version.find('.');
-    if (dot == std::string::npos) return db.fail(msg::PREP_NO_DOT, name);
-    if (!parse_i32(version.substr(0, dot).c_str(), major)) return db.fail(msg::PREP_MAJOR, name);
+    if (dot == std::string::npos) return db.fail(fwgen_params_msg::PREP_NO_DOT, name);
+    if (!parse_i32(version.substr(0, dot).c_str(), major)) return db.fail(fwgen_params_msg::PREP_MAJOR, name);
     return true;
 }
 
@@ -138,13 +138,13 @@ bool DefinitionsReader::fail(const char* fmt, ...) {
 bool DefinitionsReader::read(const MultiFile& source, const char* perl_path) {
     if (perl_path) {
         if (const int error = read_text_lines(perl_path, db_.perl_replacement))
-            return db_.fail(msg::CANT_OPEN_FILE, perl_path, strerror(error));
+            return db_.fail(fwgen_params_msg::CANT_OPEN_FILE, perl_path, strerror(error));
     }
     source_ = &source;
     file_ = source.path();
     const SourceSection* section = source.find(DEFINITIONS_SECTION);
-    if (!section) return db_.fail(msg::NO_SECTION, DEFINITIONS_SECTION, file_.c_str());
-    if (section->binary) return db_.fail(msg::SECTION_NOT_ASCII, DEFINITIONS_SECTION, file_.c_str());
+    if (!section) return db_.fail(fwgen_params_msg::NO_SECTION, DEFINITIONS_SECTION, file_.c_str());
+    if (section->binary) return db_.fail(fwgen_params_msg::SECTION_NOT_ASCII, DEFINITIONS_SECTION, file_.c_str());
 
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     XML_SetUserData(parser.get(), &db_);
@@ -161,24 +161,26 @@ bool DefinitionsReader::read(const MultiFile& source, const char* perl_path) {
     line_ = section->first_line;
     for (const std::string& line : section->lines) {
         if (XML_Parse(parser.get(), line.data(), static_cast<int>(line.size()), XML_FALSE) == XML_STATUS_ERROR)
-            return db_.fail(msg::XML_ERROR, file_.c_str(), line_, XML_ErrorString(XML_GetErrorCode(parser.get())));
+            return db_.fail(fwgen_params_msg::XML_ERROR, file_.c_str(), line_,
+                            XML_ErrorString(XML_GetErrorCode(parser.get())));
         if (failed_) return false;
         ++line_;
     }
     if (XML_Parse(parser.get(), "", 0, XML_TRUE) == XML_STATUS_ERROR)
-        return db_.fail(msg::XML_ERROR_EOF, file_.c_str(), line_, XML_ErrorString(XML_GetErrorCode(parser.get())));
+        return db_.fail(fwgen_params_msg::XML_ERROR_EOF, file_.c_str(), line_,
+                        XML_ErrorString(XML_GetErrorCode(parser.get())));
     if (failed_) return false;
     parser.reset();
 
     // Post-definition steps.
     Param* prep = db_.find(PREP_VERSION_PARAM);
-    if (!prep) return db_.fail(msg::PREP_MISSING, PREP_VERSION_PARAM);
-    if (prep->repr != ParamRepr::ASCII) return db_.fail(msg::PREP_NOT_ASCII, PREP_VERSION_PARAM);
+    if (!prep) return db_.fail(fwgen_params_msg::PREP_MISSING, PREP_VERSION_PARAM);
+    if (prep->repr != ParamRepr::ASCII) return db_.fail(fwgen_params_msg::PREP_NOT_ASCII, PREP_VERSION_PARAM);
     const std::string prep_text = prep->value_text(DEFAULT_GEO);
     int32_t major = 0, supported = 0;
     if (!major_version(db_, PREP_VERSION_PARAM, prep_text, major)) return false;
     if (!major_version(db_, SUPPORTED_PREP_NAME, SUPPORTED_PREP_VERSION, supported)) return false;
-    if (major > supported) return db_.fail(msg::PREP_TOO_NEW, prep_text.c_str(), major, supported);
+    if (major > supported) return db_.fail(fwgen_params_msg::PREP_TOO_NEW, prep_text.c_str(), major, supported);
     if (!db_.run_expressions()) return false;
     db_.perl().call_pinit(db_);
     db_.clear_sources();
@@ -197,7 +199,7 @@ void DefinitionsReader::element_start(const char* element, const char** attribut
     if (const auto* mandatory = mandatory_attributes(element_))
         for (const char* name : *mandatory)
             if (!attr(name))
-                return void(fail(msg::ATTR_MANDATORY, file_.c_str(), line_, element_.c_str(), name));
+                return void(fail(fwgen_params_msg::ATTR_MANDATORY, file_.c_str(), line_, element_.c_str(), name));
 
     if (element_ == "group") group_start();
     else if (element_ == "param") param_start();
@@ -206,7 +208,8 @@ void DefinitionsReader::element_start(const char* element, const char** attribut
     else if (element_ == "inipref") inipref_start();
     else if (element_ == "PERL") perl_start();
     else if (element_ == "set_default_prop") set_default_start();
-    else if (!ignored_element(element_)) fwgen_printf(msg::UNHANDLED_START, file_.c_str(), line_, element);
+    else if (!ignored_element(element_))
+        fwgen_printf(fwgen_params_msg::UNHANDLED_START, file_.c_str(), line_, element);
 }
 
 void DefinitionsReader::element_end(const char* element) {
@@ -225,7 +228,7 @@ void DefinitionsReader::element_end(const char* element) {
     else if (name == "PERL") perl_end();
     else if (name == "set_default_prop") trace_end("set_default_prop");
     else if (name != "source" && !ignored_element(name))
-        fwgen_printf(msg::UNHANDLED_END, file_.c_str(), line_, element);
+        fwgen_printf(fwgen_params_msg::UNHANDLED_END, file_.c_str(), line_, element);
 }
 
 void DefinitionsReader::character_data(const char* data, int length) {
@@ -255,9 +258,10 @@ bool DefinitionsReader::source_start() {
 bool DefinitionsReader::group_start() {
     trace_start("group");
     const std::string& name = attr_map_["name"];
-    if (group_) return fail(msg::GROUP_NESTED, file_.c_str(), line_);
+    if (group_) return fail(fwgen_params_msg::GROUP_NESTED, file_.c_str(), line_);
     if (const ParamGroup* earlier = db_.find_group(name))
-        return fail(msg::GROUP_DEFINED, file_.c_str(), line_, name.c_str(), earlier->file.c_str(), earlier->line);
+        return fail(fwgen_params_msg::GROUP_DEFINED, file_.c_str(), line_, name.c_str(), earlier->file.c_str(),
+                    earlier->line);
     text_.clear();
     group_description_pending_ = true;
     group_ = db_.create_group(name, file_, line_);
@@ -275,14 +279,15 @@ bool DefinitionsReader::enum_start() {
     trace_start("enum");
     const std::string& name = attr_map_["name"];
     if (const EnumType* earlier = db_.find_enum(name))
-        return fail(msg::ENUM_DEFINED, file_.c_str(), line_, name.c_str(), earlier->file.c_str(), earlier->line);
-    if (enum_) return fail(msg::ENUM_NESTED, file_.c_str(), line_);
+        return fail(fwgen_params_msg::ENUM_DEFINED, file_.c_str(), line_, name.c_str(), earlier->file.c_str(),
+                    earlier->line);
+    if (enum_) return fail(fwgen_params_msg::ENUM_NESTED, file_.c_str(), line_);
     enum_ = db_.create_enum(name, file_, line_);
     for (const auto& [key, value] : attributes_) {
         if (key == "name") continue;
         uint32_t v = 0;
         if (!parse_u32(value.c_str(), v))
-            return fail(msg::ENUM_VALUE, file_.c_str(), line_, value.c_str(), key.c_str());
+            return fail(fwgen_params_msg::ENUM_VALUE, file_.c_str(), line_, value.c_str(), key.c_str());
         enum_->add(key, v);
     }
     return true;
@@ -298,25 +303,25 @@ void DefinitionsReader::enum_end() {
 bool DefinitionsReader::param_start() {
     trace_start("param");
     const char* f = file_.c_str();
-    if (!group_) return fail(msg::PARAM_OUTSIDE, f, line_);
-    if (param_) return fail(msg::PARAM_NESTED, f, line_);
+    if (!group_) return fail(fwgen_params_msg::PARAM_OUTSIDE, f, line_);
+    if (param_) return fail(fwgen_params_msg::PARAM_NESTED, f, line_);
 
     std::string name = attr_map_["name"];
     const std::string refname = attr("refname") ? attr_map_["refname"] : "";
-    if (debug_ && !refname.empty()) fwgen_printf(msg::TRACE_REFNAME, name.c_str(), refname.c_str());
+    if (debug_ && !refname.empty()) fwgen_printf(fwgen_params_msg::TRACE_REFNAME, name.c_str(), refname.c_str());
     if (group_->find(name)) {
         const std::string renamed = name + ".AutoRename." + std::to_string(++group_->redeclared[name]);
-        if (debug_) fwgen_printf(msg::TRACE_RENAMED, name.c_str(), renamed.c_str());
+        if (debug_) fwgen_printf(fwgen_params_msg::TRACE_RENAMED, name.c_str(), renamed.c_str());
         name = renamed;
     }
     if (!refname.empty()) {
         if (const Param* owner = db_.find_refname(refname))
-            return fail(msg::SAME_REFNAME, f, line_, name.c_str(), owner->file.c_str(), owner->line);
+            return fail(fwgen_params_msg::SAME_REFNAME, f, line_, name.c_str(), owner->file.c_str(), owner->line);
         if (const Param* same = db_.find(refname))
-            return fail(msg::REFNAME_IS_NAME, f, line_, name.c_str(), same->file.c_str(), same->line);
+            return fail(fwgen_params_msg::REFNAME_IS_NAME, f, line_, name.c_str(), same->file.c_str(), same->line);
     }
     if (name.find_first_of("\t\n\r=#;") != std::string::npos)
-        return fail(msg::UNALLOWED_SYMBOLS, f, line_, name.c_str());
+        return fail(fwgen_params_msg::UNALLOWED_SYMBOLS, f, line_, name.c_str());
     for (const auto& [key, value] : defaults_) attr_map_.emplace(key, value);
     if (group_description_pending_) {
         group_->description = format_comment(text_, true);
@@ -326,33 +331,33 @@ bool DefinitionsReader::param_start() {
 
     Param& p = *(param_ = db_.create_param(*group_, name, file_, line_));
     const std::string& type = attr_map_["type"];
-    if (!parse_kind(type, p.kind)) return fail(msg::TYPE_INVALID, f, line_, type.c_str());
+    if (!parse_kind(type, p.kind)) return fail(fwgen_params_msg::TYPE_INVALID, f, line_, type.c_str());
     p.refname = refname;
     const std::string& repr_text = attr_map_["repr"];
     const size_t colon = repr_text.find(':');
     const std::string repr_name = repr_text.substr(0, colon);
     const std::string enum_name = colon == std::string::npos ? "" : repr_text.substr(colon + 1);
-    if (!parse_repr(repr_name, p.repr)) return fail(msg::TYPE_INVALID, f, line_, repr_name.c_str());
+    if (!parse_repr(repr_name, p.repr)) return fail(fwgen_params_msg::TYPE_INVALID, f, line_, repr_name.c_str());
     if (!flag_attr("hidden", p.hidden) || !flag_attr("ro", p.ro)) return false;
 
-    if (!attr("min") != !attr("max")) return fail(msg::MIN_MAX_TOGETHER, f, line_);
+    if (!attr("min") != !attr("max")) return fail(fwgen_params_msg::MIN_MAX_TOGETHER, f, line_);
     if (attr("expr")) p.expr = attr_map_["expr"];
     p.has_range = attr("min") != nullptr;
     const bool numeric = p.repr == ParamRepr::UNS || p.repr == ParamRepr::INT || is_64bit(p.repr);
-    if (p.has_range && !numeric) return fail(msg::MIN_MAX_TYPE, f, line_);
+    if (p.has_range && !numeric) return fail(fwgen_params_msg::MIN_MAX_TYPE, f, line_);
     if (!param_repr(p, enum_name) || !param_kind(p)) return false;
 
     if (!i32_attr("tag", p.tag)) return false;
     if (p.tag != 0) {
-        if (!require_attr("offs", msg::REQUIRED_TAG) || !u32_attr("offs", p.offs)) return false;
-        if (p.kind != ParamKind::DUMMY) return fail(msg::SPECIAL_NOT_DUMMY, f, line_, name.c_str());
+        if (!require_attr("offs", fwgen_params_msg::REQUIRED_TAG) || !u32_attr("offs", p.offs)) return false;
+        if (p.kind != ParamKind::DUMMY) return fail(fwgen_params_msg::SPECIAL_NOT_DUMMY, f, line_, name.c_str());
     }
     if (!flag_attr("allow_geo", p.allow_geo)) return false;
-    if (p.allow_geo && p.kind == ParamKind::C) return fail(msg::GEO_FOR_C, f, line_);
+    if (p.allow_geo && p.kind == ParamKind::C) return fail(fwgen_params_msg::GEO_FOR_C, f, line_);
 
     const std::string& def = attr_map_["def"];
     if (def != "NONE") {
-        if (!p.assign_default(def, DEFAULT_GEO)) return fail(msg::DEFAULT_FAILED, f, line_, p.err());
+        if (!p.assign_default(def, DEFAULT_GEO)) return fail(fwgen_params_msg::DEFAULT_FAILED, f, line_, p.err());
         p.default_text = p.value_text(DEFAULT_GEO);
     }
     return true;
@@ -380,10 +385,10 @@ bool DefinitionsReader::param_repr(Param& p, const std::string& enum_name) {
     }
     case ParamRepr::ENUM:
         p.enum_type = db_.find_enum(enum_name);
-        if (!p.enum_type) return fail(msg::ENUM_NOT_FOUND, file_.c_str(), line_, enum_name.c_str());
+        if (!p.enum_type) return fail(fwgen_params_msg::ENUM_NOT_FOUND, file_.c_str(), line_, enum_name.c_str());
         return true;
     case ParamRepr::ASCII:
-        return require_attr("length", msg::REQUIRED_ASCII) && u32_attr("length", p.length);
+        return require_attr("length", fwgen_params_msg::REQUIRED_ASCII) && u32_attr("length", p.length);
     case ParamRepr::BOOL:
         return true;
     }
@@ -394,7 +399,7 @@ bool DefinitionsReader::param_location(Param& p) {
     uint32_t addr = 0, offset = 0;
     if (!u32_attr("addr", addr) || !u32_attr("offset", offset)) return false;
     p.addr = addr + offset;
-    if (p.addr % 4 != 0) return fail(msg::ADDR_ALIGNED, file_.c_str(), line_);
+    if (p.addr % 4 != 0) return fail(fwgen_params_msg::ADDR_ALIGNED, file_.c_str(), line_);
     return true;
 }
 
@@ -402,31 +407,32 @@ bool DefinitionsReader::param_kind(Param& p) {
     const char* f = file_.c_str();
     switch (p.kind) {
     case ParamKind::C: {
-        if (!require_attr("exe", msg::REQUIRED_C) || !require_attr("addr", msg::REQUIRED_C)) return false;
+        if (!require_attr("exe", fwgen_params_msg::REQUIRED_C) || !require_attr("addr", fwgen_params_msg::REQUIRED_C))
+            return false;
         if (!param_location(p)) return false;
         const std::string& exe = attr_map_["exe"];
         const SourceSection* section = source_ ? source_->find(exe) : nullptr;
-        if (!section) return fail(msg::EXE_NOT_FOUND, f, line_, exe.c_str());
+        if (!section) return fail(fwgen_params_msg::EXE_NOT_FOUND, f, line_, exe.c_str());
         p.exe = section;
         const uint64_t begin = section->beg, end = begin + section->data.size();
-        if (p.addr >= end) return fail(msg::EXE_TOO_SHORT, f, line_, exe.c_str());
-        if (p.addr < begin) return fail(msg::EXE_BELOW_START, f, line_, exe.c_str());
+        if (p.addr >= end) return fail(fwgen_params_msg::EXE_TOO_SHORT, f, line_, exe.c_str());
+        if (p.addr < begin) return fail(fwgen_params_msg::EXE_BELOW_START, f, line_, exe.c_str());
         return true;
     }
     case ParamKind::CRSPACE: {
         for (const char* a : {"addr", "bitoffs", "size", "boot2"})
-            if (!require_attr(a, msg::REQUIRED_CRSPACE)) return false;
+            if (!require_attr(a, fwgen_params_msg::REQUIRED_CRSPACE)) return false;
         if (!param_location(p)) return false;
         if (!u32_attr("bitoffs", p.bitoffs) || !u32_attr("size", p.size) || !flag_attr("boot2", p.boot2))
             return false;
         if (p.repr != ParamRepr::ASCII) {
             // Summed wide, so that a huge bitoffs cannot wrap into range.
-            if (uint64_t(p.bitoffs) + p.size > 32) return fail(msg::BITOFFS_SIZE, f, line_);
+            if (uint64_t(p.bitoffs) + p.size > 32) return fail(fwgen_params_msg::BITOFFS_SIZE, f, line_);
         } else if (p.bitoffs % 8 != 0) {
-            return fail(msg::ASCII_ALIGNED, f, line_);
+            return fail(fwgen_params_msg::ASCII_ALIGNED, f, line_);
         }
         if (p.has_range && p.size < 32 && p.max32 > (1u << p.size) - 1 && run_settings().warnings)
-            fwgen_printf(msg::MAX_TOO_BIG, f, line_, group_->name.c_str(), p.name.c_str(), p.max32,
+            fwgen_printf(fwgen_params_msg::MAX_TOO_BIG, f, line_, group_->name.c_str(), p.name.c_str(), p.max32,
                          static_cast<int>(p.size));
         return true;
     }
@@ -446,7 +452,7 @@ void DefinitionsReader::param_end() {
 
 bool DefinitionsReader::inipref_start() {
     trace_start("inipref");
-    if (!db_.conf_header.empty()) return fail(msg::INIPREF_TWICE, file_.c_str(), line_);
+    if (!db_.conf_header.empty()) return fail(fwgen_params_msg::INIPREF_TWICE, file_.c_str(), line_);
     text_.clear();
     return true;
 }
@@ -473,7 +479,7 @@ bool DefinitionsReader::set_default_start() {
     trace_start("set_default_prop");
     for (const auto& [name, value] : attributes_) {
         const auto it = defaults_.find(name);
-        if (it == defaults_.end()) return fail(msg::NOT_DEFAULTABLE, file_.c_str(), line_, name.c_str());
+        if (it == defaults_.end()) return fail(fwgen_params_msg::NOT_DEFAULTABLE, file_.c_str(), line_, name.c_str());
         it->second = value;
     }
     return true;
@@ -485,22 +491,22 @@ const std::string* DefinitionsReader::attr(const char* name) const {
 }
 
 bool DefinitionsReader::require_attr(const char* name, const char* why) {
-    return attr(name) || fail(msg::ATTR_REQUIRED, file_.c_str(), line_, name, why);
+    return attr(name) || fail(fwgen_params_msg::ATTR_REQUIRED, file_.c_str(), line_, name, why);
 }
 
 bool DefinitionsReader::flag_attr(const char* name, bool& out) {
     const std::string* text = attr(name);
-    if (!text) return fail(msg::FLAG_MISSING, name);
+    if (!text) return fail(fwgen_params_msg::FLAG_MISSING, name);
     uint32_t v = 0;
-    if (!parse_u32(text->c_str(), v) || v > 1) return fail(msg::FLAG_INVALID, text->c_str(), name);
+    if (!parse_u32(text->c_str(), v) || v > 1) return fail(fwgen_params_msg::FLAG_INVALID, text->c_str(), name);
     out = v == 1;
     return true;
 }
 
 bool DefinitionsReader::number_invalid(const char* name) {
     const std::string* text = attr(name);
-    if (!text) return fail(msg::NUMBER_MISSING, file_.c_str(), line_, name);
-    return fail(msg::NUMBER_INVALID, file_.c_str(), line_, text->c_str(), name);
+    if (!text) return fail(fwgen_params_msg::NUMBER_MISSING, file_.c_str(), line_, name);
+    return fail(fwgen_params_msg::NUMBER_INVALID, file_.c_str(), line_, text->c_str(), name);
 }
 
 bool DefinitionsReader::u32_attr(const char* name, uint32_t& out) {
@@ -563,7 +569,7 @@ bool DefinitionsReader::add_product_ver_param(const std::string& name, const std
     if (db_.find(name)) return true;
     ParamGroup* fw = db_.find_group("FW");
     if (!fw) {
-        db_.fail(msg::NO_SUCH_GROUP, "FW");
+        db_.fail(fwgen_params_msg::NO_SUCH_GROUP, "FW");
         return true;
     }
     ParamGroup* open_group = group_;

@@ -129,8 +129,8 @@ public:
             pos_ += strlen(op->name);
             uint64_t right = 0;
             if (!expression(level - 1, right)) return false;
-            if (right == 0 && op->op == Op::MOD) return report(format_text(msg::EXPR_ZERO_MODULO));
-            if (right == 0 && op->op == Op::DIV) return report(format_text(msg::EXPR_ZERO_DIVIDE));
+            if (right == 0 && op->op == Op::MOD) return report(format_text(fwgen_params_msg::EXPR_ZERO_MODULO));
+            if (right == 0 && op->op == Op::DIV) return report(format_text(fwgen_params_msg::EXPR_ZERO_DIVIDE));
             value = apply_binary(op->op, value, right);
         }
     }
@@ -141,9 +141,9 @@ private:
     bool operand(uint64_t& value) {
         skip_blanks();
         const char* p = rest();
-        if (*p == '\0') return report(format_text(msg::EXPR_END_VALUE_EXPECTED, text_.c_str()));
+        if (*p == '\0') return report(format_text(fwgen_params_msg::EXPR_END_VALUE_EXPECTED, text_.c_str()));
         if ((match(UNARY, p) || *p == '(') && nesting_ == MAX_NESTING)
-            return report(format_text(msg::EXPR_TOO_DEEP, p, MAX_NESTING));
+            return report(format_text(fwgen_params_msg::EXPR_TOO_DEEP, p, MAX_NESTING));
         if (const OpName* op = match(UNARY, p)) {
             pos_ += strlen(op->name);
             ++nesting_;
@@ -169,16 +169,16 @@ private:
             --nesting_;
             if (!ok) return false;
             skip_blanks();
-            if (*rest() == '\0') return report(format_text(msg::EXPR_END_RPAREN_EXPECTED, text_.c_str()));
-            if (*rest() != ')') return report(format_text(msg::EXPR_RPAREN_EXPECTED, rest()));
+            if (*rest() == '\0') return report(format_text(fwgen_params_msg::EXPR_END_RPAREN_EXPECTED, text_.c_str()));
+            if (*rest() != ')') return report(format_text(fwgen_params_msg::EXPR_RPAREN_EXPECTED, rest()));
             ++pos_;
             return true;
         }
-        return report(format_text(msg::EXPR_VALUE_EXPECTED, p));
+        return report(format_text(fwgen_params_msg::EXPR_VALUE_EXPECTED, p));
     }
 
     bool constant(unsigned base, uint64_t& value) {
-        if (digit(*rest(), base) < 0) return report(format_text(msg::EXPR_BAD_CONSTANT, rest()));
+        if (digit(*rest(), base) < 0) return report(format_text(fwgen_params_msg::EXPR_BAD_CONSTANT, rest()));
         value = 0;
         for (int d; (d = digit(*rest(), base)) >= 0; ++pos_) value = value * base + static_cast<unsigned>(d);
         return true;
@@ -192,7 +192,7 @@ private:
         if (digits_only) return constant(ev_.base_, value);
         const std::string symbol = text_.substr(pos_, end - pos_);
         pos_ = end;
-        if (!ev_.resolve(symbol, value)) return report(format_text(msg::EXPR_UNRESOLVED, symbol.c_str()));
+        if (!ev_.resolve(symbol, value)) return report(format_text(fwgen_params_msg::EXPR_UNRESOLVED, symbol.c_str()));
         return true;
     }
 

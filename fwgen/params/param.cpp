@@ -15,7 +15,7 @@ bool Param::assign_default(const std::string& text, uint32_t geo) { return assig
 bool Param::assign(const std::string& text, const std::string& source, int32_t line_no, uint32_t geo, bool user_set) {
     const char* g = group->name.c_str();
     const char* n = name.c_str();
-    if (!allow_geo && geo != DEFAULT_GEO) return fail(msg::NON_DEFAULT_GEO, g, n, geo);
+    if (!allow_geo && geo != DEFAULT_GEO) return fail(fwgen_params_msg::NON_DEFAULT_GEO, g, n, geo);
 
     // The value is built aside and stored only once accepted, so a refused text
     // neither changes an entry nor creates one.
@@ -39,7 +39,7 @@ bool Param::convert(const std::string& text, ParamValue& value) {
     if (repr == ParamRepr::UNS || repr == ParamRepr::INT || is_64bit(repr)) {
         const size_t dot = text.find('.');
         if (dot != std::string::npos) {
-            if (run_settings().warnings) fwgen_printf(msg::FLOAT_TRUNCATED, text.c_str(), n);
+            if (run_settings().warnings) fwgen_printf(fwgen_params_msg::FLOAT_TRUNCATED, text.c_str(), n);
             number.resize(dot);
         }
     }
@@ -47,52 +47,54 @@ bool Param::convert(const std::string& text, ParamValue& value) {
     switch (repr) {
     case ParamRepr::UNS: {
         uint32_t v = 0;
-        if (!parse_u32(number.c_str(), v)) return fail(msg::INVALID_UNSIGNED, g, n, t);
-        if (has_range && (v < min32 || v > max32)) return fail(msg::RANGE_UNS, g, n, v, min32, max32);
+        if (!parse_u32(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_UNSIGNED, g, n, t);
+        if (has_range && (v < min32 || v > max32)) return fail(fwgen_params_msg::RANGE_UNS, g, n, v, min32, max32);
         value.value32 = v;
         return true;
     }
     case ParamRepr::INT: {
         int32_t v = 0;
-        if (!parse_i32(number.c_str(), v)) return fail(msg::INVALID_INTEGER, g, n, t);
+        if (!parse_i32(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_INTEGER, g, n, t);
         const auto lo = static_cast<int32_t>(min32), hi = static_cast<int32_t>(max32);
-        if (has_range && (v < lo || v > hi)) return fail(msg::RANGE_INT, g, n, v, lo, hi);
+        if (has_range && (v < lo || v > hi)) return fail(fwgen_params_msg::RANGE_INT, g, n, v, lo, hi);
         value.value32 = static_cast<uint32_t>(v);
         return true;
     }
     case ParamRepr::UNS64: {
         uint64_t v = 0;
-        if (!parse_u64(number.c_str(), v)) return fail(msg::INVALID_UNSIGNED, g, n, t);
+        if (!parse_u64(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_UNSIGNED, g, n, t);
         if (has_range && (v < min64 || v > max64))
-            return fail(msg::RANGE_UNS64, g, n, static_cast<unsigned long long>(v),
+            return fail(fwgen_params_msg::RANGE_UNS64, g, n, static_cast<unsigned long long>(v),
                         static_cast<unsigned long long>(min64), static_cast<unsigned long long>(max64));
         value.value64 = v;
         return true;
     }
     case ParamRepr::INT64: {
         int64_t v = 0;
-        if (!parse_i64(number.c_str(), v)) return fail(msg::INVALID_INTEGER, g, n, t);
+        if (!parse_i64(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_INTEGER, g, n, t);
         const auto lo = static_cast<long long>(min64), hi = static_cast<long long>(max64);
-        if (has_range && (v < lo || v > hi)) return fail(msg::RANGE_INT64, g, n, static_cast<long long>(v), lo, hi);
+        if (has_range && (v < lo || v > hi))
+            return fail(fwgen_params_msg::RANGE_INT64, g, n, static_cast<long long>(v), lo, hi);
         value.value64 = static_cast<uint64_t>(v);
         return true;
     }
     case ParamRepr::ENUM: {
         const uint32_t* v = enum_type ? enum_type->find(text) : nullptr;
-        if (!v) return fail(msg::INVALID_ENUM, g, n, t, enum_type ? enum_type->name.c_str() : "");
+        if (!v) return fail(fwgen_params_msg::INVALID_ENUM, g, n, t, enum_type ? enum_type->name.c_str() : "");
         value.value32 = *v;
         value.text = text;
         return true;
     }
     case ParamRepr::ASCII:
-        if (text.size() > length) return fail(msg::TOO_LONG, g, n, t);
+        if (text.size() > length) return fail(fwgen_params_msg::TOO_LONG, g, n, t);
         value.text = text;
         return true;
     case ParamRepr::BOOL: {
         uint32_t v = 0;
         if (strcasecmp(t, "true") == 0) v = 1;
         else if (strcasecmp(t, "false") == 0) v = 0;
-        else if (!parse_u32(t, v) || v > 1) return fail(msg::INVALID_BOOL, g, n, t);
+        else if (!parse_u32(t, v) || v > 1)
+            return fail(fwgen_params_msg::INVALID_BOOL, g, n, t);
         value.value32 = v;
         return true;
     }
@@ -101,39 +103,37 @@ bool Param::convert(const std::string& text, ParamValue& value) {
 }
 
 void Param::warn_reassigned(const ParamValue& old_value, const ParamValue& new_value) const {
-    fwgen_printf(msg::ALREADY_ASSIGNED, group->name.c_str(), name.c_str(), old_value.source.c_str());
-    if (old_value.line != -1) fwgen_printf(msg::ALREADY_ASSIGNED_LINE, old_value.line);
+    fwgen_printf(fwgen_params_msg::ALREADY_ASSIGNED, group->name.c_str(), name.c_str(), old_value.source.c_str());
+    if (old_value.line != -1) fwgen_printf(fwgen_params_msg::ALREADY_ASSIGNED_LINE, old_value.line);
     const uint32_t o32 = old_value.value32, n32 = new_value.value32;
     switch (repr) {
-    case ParamRepr::UNS:
-        fwgen_printf(msg::OLD_NEW_UNS, o32, n32);
-        break;
-    case ParamRepr::INT:
-        fwgen_printf(msg::OLD_NEW_INT, static_cast<int32_t>(o32), static_cast<int32_t>(n32));
-        break;
-    case ParamRepr::UNS64:
-        fwgen_printf(msg::OLD_NEW_UNS64, static_cast<unsigned long long>(old_value.value64),
-                     static_cast<unsigned long long>(new_value.value64));
-        break;
-    case ParamRepr::INT64:
-        fwgen_printf(msg::OLD_NEW_INT64, static_cast<long long>(old_value.value64),
-                     static_cast<long long>(new_value.value64));
-        break;
-    case ParamRepr::ENUM:
-        fwgen_printf(msg::OLD_NEW_ENUM, o32, old_value.text.c_str(), n32, new_value.text.c_str());
-        break;
-    case ParamRepr::ASCII:
-        fwgen_printf(msg::OLD_NEW_ASCII, old_value.text.c_str(), new_value.text.c_str());
-        break;
-    case ParamRepr::BOOL:
-        fwgen_printf(msg::OLD_NEW_BOOL, o32 ? "true" : "false", n32 ? "true" : "false");
-        break;
+        case ParamRepr::UNS: fwgen_printf(fwgen_params_msg::OLD_NEW_UNS, o32, n32); break;
+        case ParamRepr::INT:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_INT, static_cast<int32_t>(o32), static_cast<int32_t>(n32));
+            break;
+        case ParamRepr::UNS64:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_UNS64, static_cast<unsigned long long>(old_value.value64),
+                         static_cast<unsigned long long>(new_value.value64));
+            break;
+        case ParamRepr::INT64:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_INT64, static_cast<long long>(old_value.value64),
+                         static_cast<long long>(new_value.value64));
+            break;
+        case ParamRepr::ENUM:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_ENUM, o32, old_value.text.c_str(), n32, new_value.text.c_str());
+            break;
+        case ParamRepr::ASCII:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_ASCII, old_value.text.c_str(), new_value.text.c_str());
+            break;
+        case ParamRepr::BOOL:
+            fwgen_printf(fwgen_params_msg::OLD_NEW_BOOL, o32 ? "true" : "false", n32 ? "true" : "false");
+            break;
     }
 }
 
 bool Param::held(uint32_t geo) {
     if (values.find(geo)) return true;
-    return fail(msg::NO_GEO, group->name.c_str(), name.c_str(), geo);
+    return fail(fwgen_params_msg::NO_GEO, group->name.c_str(), name.c_str(), geo);
 }
 
 std::string Param::value_text(uint32_t geo) {
@@ -170,7 +170,7 @@ std::string Param::script_text(uint32_t geo) {
 
 uint32_t Param::get_u32(uint32_t geo) {
     if (repr == ParamRepr::ASCII || is_64bit(repr)) {
-        fail(msg::NOT_U32, group->name.c_str(), name.c_str());
+        fail(fwgen_params_msg::NOT_U32, group->name.c_str(), name.c_str());
         return 0;
     }
     if (!held(geo)) return 0;
@@ -180,7 +180,7 @@ uint32_t Param::get_u32(uint32_t geo) {
 
 uint64_t Param::get_u64(uint32_t geo) {
     if (repr == ParamRepr::ASCII) {
-        fail(msg::NOT_U64, group->name.c_str(), name.c_str());
+        fail(fwgen_params_msg::NOT_U64, group->name.c_str(), name.c_str());
         return 0;
     }
     if (!held(geo)) return 0;
@@ -193,21 +193,23 @@ std::string Param::describe(const std::string& prefix) const {
     case ParamRepr::UNS:
     case ParamRepr::INT: {
         const uint32_t lo = has_range ? min32 : 0, hi = has_range ? max32 : 0xFFFFFFFF;
-        return prefix + msg::DESCRIBE_INTEGER +
-               format_text(repr == ParamRepr::UNS ? msg::DESCRIBE_UNS_BOUNDS : msg::DESCRIBE_INT_BOUNDS, lo, hi);
+        return prefix + fwgen_params_msg::DESCRIBE_INTEGER +
+               format_text(repr == ParamRepr::UNS ? fwgen_params_msg::DESCRIBE_UNS_BOUNDS
+                                                  : fwgen_params_msg::DESCRIBE_INT_BOUNDS,
+                           lo, hi);
     }
     case ParamRepr::UNS64:
-    case ParamRepr::INT64: return prefix + msg::DESCRIBE_INTEGER + msg::DESCRIBE_64;
+    case ParamRepr::INT64: return prefix + fwgen_params_msg::DESCRIBE_INTEGER + fwgen_params_msg::DESCRIBE_64;
     case ParamRepr::ENUM: {
-        std::string line = prefix + msg::DESCRIBE_ENUM;
+        std::string line = prefix + fwgen_params_msg::DESCRIBE_ENUM;
         if (enum_type)
             for (const std::string& e : enum_type->names) line += e + ", ";
         // The last separator goes, and with no enumerators the colon and blank with it.
         line.resize(line.size() - 2);
         return line + "\n";
     }
-    case ParamRepr::ASCII: return prefix + format_text(msg::DESCRIBE_ASCII, length);
-    case ParamRepr::BOOL: return prefix + msg::DESCRIBE_BOOL;
+    case ParamRepr::ASCII: return prefix + format_text(fwgen_params_msg::DESCRIBE_ASCII, length);
+    case ParamRepr::BOOL: return prefix + fwgen_params_msg::DESCRIBE_BOOL;
     }
     return prefix;
 }

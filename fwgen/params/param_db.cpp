@@ -70,7 +70,7 @@ EnumType* ParamDb::find_enum(const std::string& name) const { return lookup(enum
 
 bool ParamDb::require(const std::string& full_name) {
     if (find(full_name)) return true;
-    return fail(msg::NO_SUCH_PARAM, full_name.c_str());
+    return fail(fwgen_params_msg::NO_SUCH_PARAM, full_name.c_str());
 }
 
 void ParamDb::clear_sources() {

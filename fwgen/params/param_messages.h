@@ -2,7 +2,7 @@
 // language, in one place. They are part of the interface, byte for byte.
 #pragma once
 
-namespace msg {
+namespace fwgen_params_msg {
 
 // Param::assign
 inline constexpr char NON_DEFAULT_GEO[] = "Parameter %s.%s doesn't accept non-default GEO ID (%08x)";
@@ -151,4 +151,4 @@ inline constexpr char CONF_HEADER[] = ";; Vantrel Technologies LTD\n;; File gene
                                       "v-VERSION()\n;; Date: strftime(%d-%b-%y %H:%M:%S)\n\n";
 inline constexpr char BRD_PREAMBLE[] = "my %%REF;\ntie %%REF, 'FWGEN';\n\n";
 
-}  // namespace msg
+}  // namespace fwgen_params_msg

@@ -14,7 +14,7 @@ bool ParamDb::run_expressions() {
             ParamValue& entry = param->values.find_or_add(DEFAULT_GEO);
             if (entry.user_set) {
                 if (evaluator.debug())
-                    fwgen_printf(msg::EXPR_SKIPPED, param->name.c_str(), entry.source.c_str(), entry.line,
+                    fwgen_printf(fwgen_params_msg::EXPR_SKIPPED, param->name.c_str(), entry.source.c_str(), entry.line,
                                  param->value_text(DEFAULT_GEO).c_str());
                 continue;
             }
@@ -24,12 +24,12 @@ bool ParamDb::run_expressions() {
             size_t left = stop;
             while (ok && left < param->expr.size() && strchr(" \t\n\r", expr[left])) ++left;
             if (!ok || left < param->expr.size())
-                return fail(msg::EXPR_PASS_ERROR, evaluator.err(), expr, ok ? expr + stop : expr);
+                return fail(fwgen_params_msg::EXPR_PASS_ERROR, evaluator.err(), expr, ok ? expr + stop : expr);
             if (evaluator.debug()) {
                 const uint64_t old_value = param->get_u64(DEFAULT_GEO);
                 if (old_value != result)
-                    fwgen_printf(msg::EXPR_CHANGED, param->name.c_str(), expr, static_cast<long long>(old_value),
-                                 static_cast<long long>(result));
+                    fwgen_printf(fwgen_params_msg::EXPR_CHANGED, param->name.c_str(), expr,
+                                 static_cast<long long>(old_value), static_cast<long long>(result));
             }
             if (!param->assign_default(format_text("%lld", static_cast<long long>(result)), DEFAULT_GEO))
                 return fail_text(param->err_text());
