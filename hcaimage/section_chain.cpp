@@ -9,11 +9,11 @@
 namespace {
 
 bool boot2_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place, LastError& err) {
-    if (uint64_t(x) + 8 > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + 8 > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     const uint32_t n = get_be32(image + x + 4);
-    if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS) return err.fail(ERR_CHAIN_BOOT2_SIZE, x, n);
+    if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS) return err.fail(hcaimage_msg::ERR_CHAIN_BOOT2_SIZE, x, n);
     const uint32_t bytes = 4 * n + 16;
-    if (uint64_t(x) + bytes > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + bytes > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     place = SectionPlace{};
     place.address = x;
     place.boot2 = true;
@@ -26,11 +26,11 @@ bool boot2_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place
 
 bool general_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place, uint32_t& next,
                 LastError& err) {
-    if (uint64_t(x) + SECTION_HEADER_SIZE > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + SECTION_HEADER_SIZE > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     const SectionHeader header = decode_section_header(image + x);
     const uint64_t data_bytes = section_data_bytes(header.type, header.length_word);
     const uint64_t bytes = SECTION_HEADER_SIZE + data_bytes + 4;
-    if (x + bytes > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (x + bytes > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     place = SectionPlace{};
     place.address = x;
     place.type = header.type;
@@ -57,9 +57,9 @@ bool walk_sections(const uint8_t* image, size_t size, uint32_t start, std::vecto
     std::unordered_set<uint32_t> walked{boot2};
     bool first = true;
     while (offset != 0 && offset != CHAIN_END) {
-        if (!walked.insert(offset).second) return err.fail(ERR_CHAIN_LOOPS, offset);
+        if (!walked.insert(offset).second) return err.fail(hcaimage_msg::ERR_CHAIN_LOOPS, offset);
         const uint64_t x = uint64_t(start) + offset;
-        if (x + 4 > size) return err.fail(ERR_CHAIN_OUTSIDE, unsigned(x), unsigned(size));
+        if (x + 4 > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, unsigned(x), unsigned(size));
         uint32_t next = 0;
         if (first && is_boot_stage_type(get_be32(image + x))) {
             if (!boot2_at(image, size, uint32_t(x), place, err)) return false;

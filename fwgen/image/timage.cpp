@@ -202,14 +202,18 @@ void TImage::add_info() {
     sections_.push_back(std::move(s));
 }
 
-bool TImage::add_crspace_sections(const MultiFile& source) {
+bool TImage::add_crspace_sections(MultiFile& source) {
     std::vector<uint32_t> jumps;
     const std::vector<std::string> names = source.crspace_names();
     for (const std::string& name : names) {
-        const SourceSection* s = source.find(name);
+        SourceSection* s = source.find(name);
         if (s->data.size() % 4 != 0) return fail(image_msg::EXE_NOT_WORDS, name.c_str(), unsigned(s->data.size()));
         auto g = std::make_unique<GpSect>(name, SECT_DDR, s->beg);
-        g->data = s->data;
+        // CR-space data makes up most of a large source: its bytes move into
+        // the image rather than being held twice. Only failsafe.exe is read
+        // again later in the build, should a source give it a CR-space address.
+        if (name == BOOT0_EXE) g->data = s->data;
+        else g->data = std::move(s->data);
         sections_.push_back(std::move(g));
         jumps.push_back(s->crstart);
         jumps.push_back(s->start);

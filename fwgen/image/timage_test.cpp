@@ -253,6 +253,7 @@ TEST_F(Layout, CasesOfTheAdapterImage) {
              EXPECT_EQ(words_of(section(image, "IriscsJumpAddressesSection").data),
                        (std::vector<uint32_t>{0xf0000, 0x4010}));
              EXPECT_EQ(section(image, "cr_init").address, 0x4000u);
+             EXPECT_EQ(words_of(section(image, "cr_init").data), AdapterSource().cr_words);
              // The c parameter went into boot2.exe's copy in the image.
              EXPECT_EQ(words_of(image.sections()[1]->data)[1], 0x4444u);
              const GpSect& conf = section(image, "ConfFileSection");
