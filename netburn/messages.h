@@ -89,6 +89,8 @@
 #define ERR_PARSE_OFFSET "%s:%d: Error parsing offset (%s)."
 #define ERR_PARSE_DEVICE "%s:%d: Error parsing dev addr (%s)."
 #define ERR_DEVICE_WIDTH "%s:%d: Device addr must be 8 bits (%s)."
+#define ERR_DEVMAP_LATE "%s:%d: 'DEVMAP' directive must precede the sections and the directives that place addresses."
+#define ERR_SECTION_PAST_DEVICE "%s:%d: Section %s (0x%zx bytes at address 0x%x) runs past the end of its device."
 #define ERR_FIELD_INDEX "FwImage::CheckInit Internal error: Trying to access field %s with index %d"
 #define ERR_FIELD_UNSET "FwImage: Tried to access uninitiated field %s[%d] . Check file %s"
 #define ERR_NO_FIRST_SECTOR "Can't find a sector addres that matches first image address (0x%x. Check file \"%s\" ."
