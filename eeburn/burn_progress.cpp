@@ -14,9 +14,11 @@ void BurnProgress::update(uint32_t n) {
         finished_ = true;
         spinner = 0;
     }
-    fprintf(out_, PROGRESS_HEAD, PROGRESS_SPINNER[spinner], label_.c_str());
-    if (finished_) fprintf(out_, PROGRESS_END, status.c_str());
-    else fprintf(out_, PROGRESS_PERCENT, percent);
+    fprintf(out_, eeburn_msg::PROGRESS_HEAD, eeburn_msg::PROGRESS_SPINNER[spinner], label_.c_str());
+    if (finished_)
+        fprintf(out_, eeburn_msg::PROGRESS_END, status.c_str());
+    else
+        fprintf(out_, eeburn_msg::PROGRESS_PERCENT, percent);
     fflush(out_);
 }
 

@@ -67,7 +67,7 @@ bool matches(const Switch& sw, const char* arg) {
     return false;
 }
 
-void error(const std::string& text) { printf(MSG_ERROR_PREFIX "%s\n", text.c_str()); }
+void error(const std::string& text) { printf(eeburn_msg::ERROR_LINE, text.c_str()); }
 
 constexpr int GO_ON = -1;
 
@@ -85,11 +85,11 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
                 break;
             }
         if (!sw) {
-            error(format_text(MSG_INVALID_SWITCH, arg));
+            error(format_text(eeburn_msg::INVALID_SWITCH, arg));
             return 1;
         }
         if (sw->takes_param && i + 1 >= argc) {
-            error(format_text(MSG_MISSING_PARAMETER, sw->missing_name ? sw->missing_name : arg));
+            error(format_text(eeburn_msg::MISSING_PARAMETER, sw->missing_name ? sw->missing_name : arg));
             return 1;
         }
         const char* param = sw->takes_param ? argv[++i] : nullptr;
@@ -99,10 +99,10 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
         case Action::IMAGE: o.image = param; break;
         case Action::VERSION:
         case Action::VERSION_REVISION:
-            printf(MSG_VERSION, argv[0], EEBURN_VERSION);
+            printf(eeburn_msg::VERSION, argv[0], eeburn_msg::EEBURN_VERSION);
             if (sw->action == Action::VERSION_REVISION) {
                 // The keyword's text without its leading '$'.
-                printf(MSG_VERSION_REVISION, &EEBURN_REVISION[1]);
+                printf(eeburn_msg::VERSION_REVISION, &eeburn_msg::EEBURN_REVISION[1]);
             }
             printf("\n");
             return 0;
@@ -120,7 +120,7 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
         case Action::HELP: print_help(sw->action == Action::EXTENDED_HELP); return 1;
         }
         if (hex_target && parse_hex_u32(param, *hex_target) != NumStatus::OK) {
-            error(format_text(MSG_BAD_HEX_SWITCH, arg, param));
+            error(format_text(eeburn_msg::BAD_HEX_SWITCH, arg, param));
             return 1;
         }
     }
@@ -147,19 +147,19 @@ unsigned input_state(const EeburnOptions& o) {
 
 bool CheckCommandInputs(const CommandInfo& command, unsigned state) {
     if (command.inputs & state) return true;
-    const char* required = command.inputs == INPUT_BOTH     ? INPUTS_BOTH
-                           : command.inputs == INPUT_DEVICE ? INPUTS_DEVICE
-                                                            : INPUTS_EITHER;
-    const char* given = state == INPUT_NONE    ? INPUTS_NONE
-                        : state == INPUT_IMAGE ? INPUTS_IMAGE
-                        : state == INPUT_DEVICE ? INPUTS_DEVICE
-                                                : INPUTS_BOTH;
-    printf(MSG_WRONG_INPUTS, command.name, required, given, state == INPUT_BOTH ? "are" : "is");
+    const char* required = command.inputs == INPUT_BOTH     ? eeburn_msg::INPUTS_BOTH
+                           : command.inputs == INPUT_DEVICE ? eeburn_msg::INPUTS_DEVICE
+                                                            : eeburn_msg::INPUTS_EITHER;
+    const char* given = state == INPUT_NONE     ? eeburn_msg::INPUTS_NONE
+                        : state == INPUT_IMAGE  ? eeburn_msg::INPUTS_IMAGE
+                        : state == INPUT_DEVICE ? eeburn_msg::INPUTS_DEVICE
+                                                : eeburn_msg::INPUTS_BOTH;
+    printf(eeburn_msg::WRONG_INPUTS, command.name, required, given, state == INPUT_BOTH ? "are" : "is");
     return false;
 }
 
 bool CheckMaxCmdArguments(const CommandInfo& command, int count) {
     if (count <= command.max_params) return true;
-    printf(MSG_TOO_MANY_ARGUMENTS, command.name, command.max_params, count);
+    printf(eeburn_msg::TOO_MANY_ARGUMENTS, command.name, command.max_params, count);
     return false;
 }

@@ -44,7 +44,7 @@ bool Eeprom::open(const char* name) {
     close();
     ScopedDevice device(vopend(name, VTCR_ADDR_2BYTES));
     if (!device) return fail("%s", vtcr_strerror(errno));
-    if (device.get()->remote_link != -1) return fail(MSG_REMOTE_NOT_SUPPORTED);
+    if (device.get()->remote_link != -1) return fail(eeburn_device_msg::REMOTE_NOT_SUPPORTED);
     device_ = std::move(device);
     name_ = name;
     return true;
@@ -56,14 +56,14 @@ bool Eeprom::close() {
 }
 
 bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
-    if (!device_) return fail(MSG_FX3_BEFORE_OPEN);
+    if (!device_) return fail(eeburn_device_msg::FX3_BEFORE_OPEN);
     ScopedDevice fx3(vopend(name_.c_str(), VTCR_ADDR_4BYTES));
-    if (!fx3) return fail(MSG_FX3_OPEN_FAILED, name_.c_str());
+    if (!fx3) return fail(eeburn_device_msg::FX3_OPEN_FAILED, name_.c_str());
     vset_i2c_slave(fx3.get(), fx3Address);
     unsigned int word = 0;
     const int n = vread4(fx3.get(), FX3_EEPROMS, &word);
     fx3.close();
-    if (n != 4) return fail(MSG_FX3_ACCESS_FAILED);
+    if (n != 4) return fail(eeburn_device_msg::FX3_ACCESS_FAILED);
     setPrimaryAddress(uint8_t((word >> 8) & 0x7F));
     setSecondaryAddress(uint8_t(0x50 | (((word >> 16) & 3) << 1) | ((word >> 26) & 1)));
     return true;
@@ -71,17 +71,17 @@ bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
 
 bool Eeprom::read_field(uint32_t reg, int shift, int width, uint32_t& value) {
     unsigned int word = 0;
-    if (vread4(device_.get(), reg, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    if (vread4(device_.get(), reg, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     value = (word >> shift) & field_mask(width);
     return true;
 }
 
 bool Eeprom::write_field(uint32_t reg, int shift, int width, uint32_t value) {
     unsigned int word = 0;
-    if (vread4(device_.get(), reg, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    if (vread4(device_.get(), reg, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     const uint32_t mask = field_mask(width) << shift;
     word = (word & ~mask) | ((value << shift) & mask);
-    if (vwrite4(device_.get(), reg, word) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), reg, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return true;
 }
 
@@ -89,44 +89,44 @@ bool Eeprom::write_field(uint32_t reg, int shift, int width, uint32_t value) {
 // so the gateway starts the command with its length in place.
 bool Eeprom::set_command(uint32_t unitLength, uint32_t command) {
     unsigned int word = 0;
-    if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+    if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     word = (word & ~((3u << LENGTH_SHIFT) | (7u << COMMAND_SHIFT))) | ((unitLength & 3) << LENGTH_SHIFT) |
            (command << COMMAND_SHIFT);
-    if (vwrite4(device_.get(), GW_CONTROL, word) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), GW_CONTROL, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return true;
 }
 
 bool Eeprom::wait(uint32_t expectedStatus) {
     unsigned int word = 0;
     for (int poll = 1;; ++poll) {
-        if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(MSG_CR_READ_FAILED);
+        if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
         const uint32_t command = word >> COMMAND_SHIFT;
         if (command == 0) break;
         if (poll == MAX_POLLS) {
             retry_ = true;
-            return fail(MSG_COMMAND_TIMEOUT, command);
+            return fail(eeburn_device_msg::COMMAND_TIMEOUT, command);
         }
         if (poll > SPIN_POLLS) sleep_ms(0);
     }
     // The status settles together with the command field: the same read gives it.
     const uint32_t status = (word >> STATUS_SHIFT) & field_mask(STATUS_WIDTH);
-    if (status != expectedStatus) return fail(MSG_INVALID_STATUS, status, expectedStatus);
+    if (status != expectedStatus) return fail(eeburn_device_msg::INVALID_STATUS, status, expectedStatus);
     return true;
 }
 
 bool Eeprom::eprom_w_trans(int length, const uint8_t* bytes) {
-    if (length < 1 || length > 4) return fail(MSG_INVALID_UNIT_LENGTH, length);
+    if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     uint32_t data = 0;
     for (int i = 0; i < length; ++i) data |= uint32_t(bytes[i]) << (24 - 8 * i);
-    if (vwrite4(device_.get(), GW_DATA, data) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), GW_DATA, data) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(uint32_t(length - 1), CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
 
 bool Eeprom::eprom_r_trans(int length, uint8_t* out) {
-    if (length < 1 || length > 4) return fail(MSG_INVALID_UNIT_LENGTH, length);
+    if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     if (!set_command(uint32_t(length - 1), CMD_READ) || !wait(STATUS_UNIT_DONE)) return false;
     unsigned int data = 0;
-    if (vread4(device_.get(), GW_DATA, &data) != 4) return system_error(MSG_CR_READ_FAILED);
+    if (vread4(device_.get(), GW_DATA, &data) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     for (int i = 0; i < length; ++i) out[i] = uint8_t(data >> (24 - 8 * i));
     return true;
 }
@@ -136,7 +136,8 @@ bool Eeprom::transaction_start(uint32_t offset) {
     if (!read_field(GW_CONTROL, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
     // A half-finished transaction is ended first.
     if (status != 0 && (!set_command(0, CMD_STOP) || !wait(STATUS_STOPPED))) return false;
-    if (vwrite4(device_.get(), GW_DATA, (offset & 0xFFFF) << 16) != 4) return system_error(MSG_WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), GW_DATA, (offset & 0xFFFF) << 16) != 4)
+        return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(1, CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
 
@@ -159,7 +160,7 @@ bool Eeprom::pci_read(uint32_t offset, uint8_t* buffer, uint32_t n) {
         last = err_text();
         stop();
     }
-    return fail(MSG_PCI_READ_FAILED, MAX_ATTEMPTS, last.c_str());
+    return fail(eeburn_device_msg::PCI_READ_FAILED, MAX_ATTEMPTS, last.c_str());
 }
 
 bool Eeprom::pci_write(uint32_t offset, const uint8_t* data, uint32_t n) {
@@ -180,41 +181,42 @@ bool Eeprom::pci_write(uint32_t offset, const uint8_t* data, uint32_t n) {
         if (delay) sleep_ms(delay);
         return true;
     }
-    return fail(MSG_PCI_WRITE_FAILED, MAX_ATTEMPTS, last.c_str());
+    return fail(eeburn_device_msg::PCI_WRITE_FAILED, MAX_ATTEMPTS, last.c_str());
+}
+
+// A gateway device moves the chunk through the CR-space gateway; an I2C adapter and the
+// retrying kinds take it in one block call, repeated while the slave is still busy.
+template <class GatewayMove, class BlockMove, class BlockFailed>
+bool Eeprom::chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
+                            GatewayMove gateway_move, BlockMove block_move, BlockFailed block_failed) {
+    if (!device_) {
+        const uint32_t delay = eeprom_write_delay_ms(n);
+        if (delay) sleep_ms(delay);
+        return true;
+    }
+    device_.get()->slave_address = i2cAddress;
+    const int kind = device_.get()->kind;
+    if (gateway_kind(kind))
+        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
+    if (kind != 2 && !retrying_kind(kind)) return fail(eeburn_device_msg::UNKNOWN_KIND, kind);
+    const int calls = kind == 2 ? 1 : block_calls;
+    for (int i = 0; i < calls; ++i)
+        if (block_move() == int(n)) return true;
+    return block_failed();
 }
 
 bool Eeprom::chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n) {
-    if (!device_) {
-        const uint32_t delay = eeprom_write_delay_ms(n);
-        if (delay) sleep_ms(delay);
-        return true;
-    }
-    device_.get()->slave_address = i2cAddress;
-    const int kind = device_.get()->kind;
-    if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_write(offset, data, n);
-    if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
-    const int calls = kind == 2 ? 1 : BLOCK_WRITE_CALLS;
-    for (int i = 0; i < calls; ++i)
-        if (vwrite64(device_.get(), offset, data, int(n)) == int(n)) return true;
-    return fail(MSG_I2C_WRITE_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+    return chunk_transfer(
+        i2cAddress, n, BLOCK_WRITE_CALLS, [&] { return pci_write(offset, data, n); },
+        [&] { return vwrite64(device_.get(), offset, data, int(n)); },
+        [&] { return fail(eeburn_device_msg::I2C_WRITE_ERROR, i2cAddress, offset, vtcr_strerror(errno)); });
 }
 
 bool Eeprom::chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint32_t n) {
-    if (!device_) {
-        const uint32_t delay = eeprom_write_delay_ms(n);
-        if (delay) sleep_ms(delay);
-        return true;
-    }
-    device_.get()->slave_address = i2cAddress;
-    const int kind = device_.get()->kind;
-    if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && pci_read(offset, data, n);
-    if (kind != 2 && !retrying_kind(kind)) return fail(MSG_UNKNOWN_KIND, kind);
-    const int calls = kind == 2 ? 1 : BLOCK_READ_CALLS;
-    for (int i = 0; i < calls; ++i)
-        if (vread64(device_.get(), offset, data, int(n)) == int(n)) return true;
-    return fail(MSG_I2C_READ_ERROR, i2cAddress, offset, vtcr_strerror(errno));
+    return chunk_transfer(
+        i2cAddress, n, BLOCK_READ_CALLS, [&] { return pci_read(offset, data, n); },
+        [&] { return vread64(device_.get(), offset, data, int(n)); },
+        [&] { return fail(eeburn_device_msg::I2C_READ_ERROR, i2cAddress, offset, vtcr_strerror(errno)); });
 }
 
 bool Eeprom::write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data) {

@@ -53,6 +53,9 @@ private:
     void stop();
     bool chunk_write(uint8_t i2cAddress, uint32_t offset, const uint8_t* data, uint32_t n);
     bool chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint32_t n);
+    template <class GatewayMove, class BlockMove, class BlockFailed>
+    bool chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
+                        GatewayMove gateway_move, BlockMove block_move, BlockFailed block_failed);
     bool system_error(const char* fmt);
 
     BurnProgress* progress_ = nullptr;

@@ -2,12 +2,12 @@
 
 #include "eeburn/device_messages.h"
 
-bool EepromBase::open(const char*) { return fail(MSG_OPEN_NOT_SUPPORTED); }
+bool EepromBase::open(const char*) { return fail(eeburn_device_msg::OPEN_NOT_SUPPORTED); }
 
 bool EepromBase::linearSegments(uint32_t address, uint32_t size, std::vector<EepromSegment>& out) {
-    if (!conv_) return fail(MSG_NO_CONVERTOR);
+    if (!conv_) return fail(eeburn_device_msg::NO_CONVERTOR);
     out = conv_->split(address, size);
-    if (out.empty()) return fail(MSG_NO_CONVERSION, address, size, conv_->total());
+    if (out.empty()) return fail(eeburn_device_msg::NO_CONVERSION, address, size, conv_->total());
     return true;
 }
 

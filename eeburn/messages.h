@@ -3,75 +3,82 @@
 // are in device_messages.h.
 #pragma once
 
+namespace eeburn_msg {
+
 // Progress line.
-#define PROGRESS_SPINNER "-\\|/-\\|/"
-#define PROGRESS_HEAD "\r%c %s - "
-#define PROGRESS_END " %s \n"
-#define PROGRESS_PERCENT "%%%02u"
+inline constexpr char PROGRESS_SPINNER[] = "-\\|/-\\|/";
+inline constexpr char PROGRESS_HEAD[] = "\r%c %s - ";
+inline constexpr char PROGRESS_END[] = " %s \n";
+inline constexpr char PROGRESS_PERCENT[] = "%%%02u";
 
 // Progress labels.
-#define LABEL_CHECK_PRIMARY "Checking primary image    "
-#define LABEL_CHECK_SECONDARY "Checking secondary image  "
-#define LABEL_BURN_PRIMARY "Burning primary image     "
-#define LABEL_BURN_SECONDARY "Burning secondary image   "
-#define LABEL_VERIFY_PRIMARY "Verifying primary image   "
-#define LABEL_VERIFY_SECONDARY "Verifying secondary image "
-#define LABEL_BURN_BLOCK "Burning Image"
-#define LABEL_VERIFY_BLOCK "Verifying    "
-#define LABEL_READ_PRIMARY "Reading primary image    "
-#define LABEL_READ_SECONDARY "Reading secondary image  "
+inline constexpr char LABEL_CHECK_PRIMARY[] = "Checking primary image    ";
+inline constexpr char LABEL_CHECK_SECONDARY[] = "Checking secondary image  ";
+inline constexpr char LABEL_BURN_PRIMARY[] = "Burning primary image     ";
+inline constexpr char LABEL_BURN_SECONDARY[] = "Burning secondary image   ";
+inline constexpr char LABEL_VERIFY_PRIMARY[] = "Verifying primary image   ";
+inline constexpr char LABEL_VERIFY_SECONDARY[] = "Verifying secondary image ";
+inline constexpr char LABEL_BURN_BLOCK[] = "Burning Image";
+inline constexpr char LABEL_VERIFY_BLOCK[] = "Verifying    ";
+inline constexpr char LABEL_READ_PRIMARY[] = "Reading primary image    ";
+inline constexpr char LABEL_READ_SECONDARY[] = "Reading secondary image  ";
 
 // Operations.
-#define QUESTION_OK "\n    Is it OK ? (y/n) [n] : "
-#define MSG_BAD_FILE_IMAGE "Bad image in file %s: %s"
-#define MSG_BOTH_INVALID "Both images on eeproms %02x and %02x are not valid. Can not perform failsafe burn."
-#define MSG_FILE_FIELDS_FAILED "Failed get special fields from the given image file: %s"
-#define MSG_EEPROM_FIELDS_FAILED "Failed get special fields from the eeprom image: %s"
-#define MSG_REPLACE_PSID "\n    You are about to replace current PSID in eeprom - \"%s\" with a different PSID - \"%s\".\n"
-#define MSG_CANT_READ_FIELD "Can not read field \"%s\" from the eeprom"
-#define MSG_REPLACE_FIELD "\n    You are about to replace %s in eeprom:\n Current value: %s\n New value:     %s\n"
-#define MSG_CANT_MAP_SECONDARY "Can't map secondary eeprom i2c address (%02x)."
-#define MSG_PLL_WRITE_FAILED "EEprom write failed: %s"
-#define MSG_LINEAR_MISMATCH "Address %06x: Expected %02x, got %02x"
-#define MSG_DEVICE_MISMATCH "Eeprom %02x, Offset %x: Expected %02x, got %02x"
-#define MSG_PRIMARY_TITLE "Primary Image:\n"
-#define MSG_SECONDARY_TITLE "\nSecondary Image:\n"
-#define MSG_NO_VALID_IMAGE "No valid image."
-#define MSG_QUERY_TITLE "\nQuery:\n"
-#define QUERY_ROW "  %-20s   %s\n"
-#define MSG_CANT_WRITE_FILE "Failed to open file %s for writing: %s"
-#define MSG_FILE_WRITE_FAILED "Failed to write file %s: %s"
-#define MSG_WRITING_FILE "- Writing image file ...\n"
-#define MSG_IMAGE_NOT_FULL "Errors detected in the eeprom image - Image file may not be full"
-#define MSG_READ_FAILED "Read failed: %s"
-#define READ_BLOCK_NAME "ReadBlock"
+inline constexpr char QUESTION_OK[] = "\n    Is it OK ? (y/n) [n] : ";
+inline constexpr char BAD_FILE_IMAGE[] = "Bad image in file %s: %s";
+inline constexpr char BOTH_INVALID[] =
+    "Both images on eeproms %02x and %02x are not valid. Can not perform failsafe burn.";
+inline constexpr char FILE_FIELDS_FAILED[] = "Failed get special fields from the given image file: %s";
+inline constexpr char EEPROM_FIELDS_FAILED[] = "Failed get special fields from the eeprom image: %s";
+inline constexpr char REPLACE_PSID[] =
+    "\n    You are about to replace current PSID in eeprom - \"%s\" with a different PSID - \"%s\".\n";
+inline constexpr char CANT_READ_FIELD[] = "Can not read field \"%s\" from the eeprom";
+inline constexpr char REPLACE_FIELD[] =
+    "\n    You are about to replace %s in eeprom:\n Current value: %s\n New value:     %s\n";
+inline constexpr char CANT_MAP_SECONDARY[] = "Can't map secondary eeprom i2c address (%02x).";
+inline constexpr char PLL_WRITE_FAILED[] = "EEprom write failed: %s";
+inline constexpr char LINEAR_MISMATCH[] = "Address %06x: Expected %02x, got %02x";
+inline constexpr char DEVICE_MISMATCH[] = "Eeprom %02x, Offset %x: Expected %02x, got %02x";
+inline constexpr char PRIMARY_TITLE[] = "Primary Image:\n";
+inline constexpr char SECONDARY_TITLE[] = "\nSecondary Image:\n";
+inline constexpr char NO_VALID_IMAGE[] = "No valid image.";
+inline constexpr char QUERY_TITLE[] = "\nQuery:\n";
+inline constexpr char QUERY_ROW[] = "  %-20s   %s\n";
+inline constexpr char CANT_WRITE_FILE[] = "Failed to open file %s for writing: %s";
+inline constexpr char FILE_WRITE_FAILED[] = "Failed to write file %s: %s";
+inline constexpr char WRITING_FILE[] = "- Writing image file ...\n";
+inline constexpr char IMAGE_NOT_FULL[] = "Errors detected in the eeprom image - Image file may not be full";
+inline constexpr char READ_FAILED[] = "Read failed: %s";
+inline constexpr char READ_BLOCK_NAME[] = "ReadBlock";
 
 // Front end.
-#define EEBURN_VERSION "1.0.2"
-#define EEBURN_REVISION "$Revision: 2676 $"
-#define MSG_VERSION "%s: %s ."
-#define MSG_VERSION_REVISION " SVN %s"
-#define MSG_ERROR_PREFIX "-E- "
-#define MSG_MISSING_PARAMETER "Missing parameter after \"%s\" switch"
-#define MSG_BAD_HEX_SWITCH "Bad argument for %s flag (%s). Expecting a hexadecimal integer."
-#define MSG_INVALID_SWITCH "Invalid switch \"%s\" is specified.\n"
-#define MSG_NO_COMMAND "No command given. See help for details."
-#define MSG_INVALID_COMMAND "Invalid command \"%s\".\n"
-#define MSG_WRONG_INPUTS "-E- Command \"%s\" requires %s, but %s %s given.\n"
-#define MSG_TOO_MANY_ARGUMENTS "-E- Command \"%s\" requires %d arguments, but %d arguments were given\n"
-#define MSG_OPEN_DEVICE_FAILED "Failed to open device %s: %s"
-#define MSG_FX3_FAILED "Failed getting eeproms I2C addresses from FX3 device on I2C address %02x : %s"
-#define MSG_OPEN_IMAGE_FAILED "Failed to open image file %s: %s"
-#define MSG_BURN_FAILED "%sBurn failed: %s\n"
-#define MSG_FAILSAFE_PREFIX "Failsafe "
-#define MSG_IMAGE_CHECK_FAILED "Image check failed: %s"
-#define MSG_QUERY_FAILED "Image query failed: %s"
-#define MSG_MISSING_COMMAND_PARAMETER "Command \"%s\": Missing parameter <%s> "
-#define MSG_BAD_RB_ARGUMENT "Bad argument #%d (%s) for rb command (%s). Expecting a hexadecimal integer."
+inline constexpr char EEBURN_VERSION[] = "1.0.2";
+inline constexpr char EEBURN_REVISION[] = "$Revision: 2676 $";
+inline constexpr char VERSION[] = "%s: %s .";
+inline constexpr char VERSION_REVISION[] = " SVN %s";
+inline constexpr char ERROR_LINE[] = "-E- %s\n";
+inline constexpr char MISSING_PARAMETER[] = "Missing parameter after \"%s\" switch";
+inline constexpr char BAD_HEX_SWITCH[] = "Bad argument for %s flag (%s). Expecting a hexadecimal integer.";
+inline constexpr char INVALID_SWITCH[] = "Invalid switch \"%s\" is specified.\n";
+inline constexpr char NO_COMMAND[] = "No command given. See help for details.";
+inline constexpr char INVALID_COMMAND[] = "Invalid command \"%s\".\n";
+inline constexpr char WRONG_INPUTS[] = "-E- Command \"%s\" requires %s, but %s %s given.\n";
+inline constexpr char TOO_MANY_ARGUMENTS[] = "-E- Command \"%s\" requires %d arguments, but %d arguments were given\n";
+inline constexpr char OPEN_DEVICE_FAILED[] = "Failed to open device %s: %s";
+inline constexpr char FX3_FAILED[] = "Failed getting eeproms I2C addresses from FX3 device on I2C address %02x : %s";
+inline constexpr char OPEN_IMAGE_FAILED[] = "Failed to open image file %s: %s";
+inline constexpr char BURN_FAILED[] = "%sBurn failed: %s\n";
+inline constexpr char FAILSAFE_PREFIX[] = "Failsafe ";
+inline constexpr char IMAGE_CHECK_FAILED[] = "Image check failed: %s";
+inline constexpr char QUERY_FAILED[] = "Image query failed: %s";
+inline constexpr char MISSING_COMMAND_PARAMETER[] = "Command \"%s\": Missing parameter <%s> ";
+inline constexpr char BAD_RB_ARGUMENT[] = "Bad argument #%d (%s) for rb command (%s). Expecting a hexadecimal integer.";
 
 // The inputs of a command, and the inputs given.
-#define INPUTS_BOTH "both an image file and a device"
-#define INPUTS_EITHER "either an image file or a device"
-#define INPUTS_DEVICE "only a device"
-#define INPUTS_NONE "nither device nor an image file"
-#define INPUTS_IMAGE "only an image file"
+inline constexpr char INPUTS_BOTH[] = "both an image file and a device";
+inline constexpr char INPUTS_EITHER[] = "either an image file or a device";
+inline constexpr char INPUTS_DEVICE[] = "only a device";
+inline constexpr char INPUTS_NONE[] = "nither device nor an image file";
+inline constexpr char INPUTS_IMAGE[] = "only an image file";
+
+}  // namespace eeburn_msg

@@ -14,7 +14,7 @@ namespace {
 
 // Prints a failure with the prefix; a text that came from elsewhere is never a format.
 int error(const std::string& text) {
-    printf(MSG_ERROR_PREFIX "%s\n", text.c_str());
+    printf(eeburn_msg::ERROR_LINE, text.c_str());
     return 1;
 }
 
@@ -23,9 +23,10 @@ const char* const RB_PARAMS[] = {"i2c slave", "offset", "size", "output image fi
 int read_block(Eeprom& device, SwitchBurner& burner, const std::vector<std::string>& params) {
     uint32_t numbers[3];
     for (int i = 0; i < 4; ++i) {
-        if (size_t(i) >= params.size()) return error(format_text(MSG_MISSING_COMMAND_PARAMETER, "rb", RB_PARAMS[i]));
+        if (size_t(i) >= params.size())
+            return error(format_text(eeburn_msg::MISSING_COMMAND_PARAMETER, "rb", RB_PARAMS[i]));
         if (i < 3 && parse_hex_u32(params[i].c_str(), numbers[i]) != NumStatus::OK)
-            return error(format_text(MSG_BAD_RB_ARGUMENT, i, RB_PARAMS[i], params[i].c_str()));
+            return error(format_text(eeburn_msg::BAD_RB_ARGUMENT, i, RB_PARAMS[i], params[i].c_str()));
     }
     if (!burner.readBlock(device, uint8_t(numbers[0]), numbers[1], numbers[2], params[3].c_str()))
         return error(burner.err_text());
@@ -46,7 +47,7 @@ int burn(Eeprom& device, EepromImageFile& file, SwitchBurner& burner, const Eebu
         if (!textToField(**text, id, fields[id], err)) return error(err.err_text());
     }
     if (!burner.burn(device, file, fields, o.failsafe))
-        return error(format_text(MSG_BURN_FAILED, o.failsafe ? MSG_FAILSAFE_PREFIX : "", burner.err()));
+        return error(format_text(eeburn_msg::BURN_FAILED, o.failsafe ? eeburn_msg::FAILSAFE_PREFIX : "", burner.err()));
     return 0;
 }
 
@@ -56,28 +57,28 @@ int run_sequence(int argc, char** argv) {
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed >= 0) return parsed;
     const EeburnOptions& o = cl.options;
-    if (!cl.has_command) return error(MSG_NO_COMMAND);
+    if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);
     const CommandInfo* command = find_command(cl.command);
-    if (!command) return error(format_text(MSG_INVALID_COMMAND, cl.command.c_str()));
+    if (!command) return error(format_text(eeburn_msg::INVALID_COMMAND, cl.command.c_str()));
     if (!CheckCommandInputs(*command, input_state(o))) return 1;
     if (!CheckMaxCmdArguments(*command, int(cl.params.size()))) return 1;
 
     Eeprom device;
     if (!o.device.empty()) {
         if (!device.open(o.device.c_str()))
-            return error(format_text(MSG_OPEN_DEVICE_FAILED, o.device.c_str(), device.err()));
+            return error(format_text(eeburn_msg::OPEN_DEVICE_FAILED, o.device.c_str(), device.err()));
         if (command->id != CMD_BB && command->id != CMD_RB) {
             if ((o.primary & 0xFF) != 0) {
                 device.setPrimaryAddress(uint8_t(o.primary));
                 device.setSecondaryAddress(uint8_t(o.secondary));
             } else if (!device.InitImageAddressesFromFx3(uint8_t(o.fx3))) {
-                return error(format_text(MSG_FX3_FAILED, o.fx3, device.err()));
+                return error(format_text(eeburn_msg::FX3_FAILED, o.fx3, device.err()));
             }
         }
     }
     EepromImageFile file;
     if (!o.image.empty() && !file.open(o.image.c_str()))
-        return error(format_text(MSG_OPEN_IMAGE_FAILED, o.image.c_str(), file.err()));
+        return error(format_text(eeburn_msg::OPEN_IMAGE_FAILED, o.image.c_str(), file.err()));
     EepromBase& source = o.image.empty() ? static_cast<EepromBase&>(device) : file;
 
     SwitchBurner burner(o.yes);
@@ -85,20 +86,20 @@ int run_sequence(int argc, char** argv) {
     case CMD_BURN: return burn(device, file, burner, o);
     case CMD_BB:
         burner.burnBlock(device, file);
-        if (!burner.verifyImage(device, file.sections(), false, 0, LABEL_VERIFY_BLOCK))
-            return error(format_text(MSG_IMAGE_CHECK_FAILED, burner.err()));
+        if (!burner.verifyImage(device, file.sections(), false, 0, eeburn_msg::LABEL_VERIFY_BLOCK))
+            return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;
     case CMD_QUERY:
         if (!burner.query(source, source.primaryAddress(), source.secondaryAddress()))
-            return error(format_text(MSG_QUERY_FAILED, burner.err()));
+            return error(format_text(eeburn_msg::QUERY_FAILED, burner.err()));
         return 0;
     case CMD_VERIFY:
         if (!burner.verifyCommand(source, source.primaryAddress(), source.secondaryAddress(), true))
-            return error(format_text(MSG_IMAGE_CHECK_FAILED, burner.err()));
+            return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;
     case CMD_RB: return read_block(device, burner, cl.params);
     case CMD_RI:
-        if (cl.params.empty()) return error(format_text(MSG_MISSING_COMMAND_PARAMETER, "ri", RB_PARAMS[3]));
+        if (cl.params.empty()) return error(format_text(eeburn_msg::MISSING_COMMAND_PARAMETER, "ri", RB_PARAMS[3]));
         if (!burner.readImage(device, cl.params[0].c_str())) return error(burner.err_text());
         return 0;
     }

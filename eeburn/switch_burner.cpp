@@ -77,34 +77,36 @@ bool SwitchBurner::scan_phase(Eeprom& device, const char* label, uint8_t a, Eepr
 bool SwitchBurner::burn(Eeprom& device, EepromImageFile& file, const UserFields& fields, bool failsafe) {
     EepromImage file_image;
     if (!scan(file, file.primaryAddress(), file_image, nullptr, false, *this))
-        return fail(MSG_BAD_FILE_IMAGE, file.path().c_str(), err());
+        return fail(eeburn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
 
     EepromImage eeprom_image;
     const bool primary_ok =
-        scan_phase(device, LABEL_CHECK_PRIMARY, device.primaryAddress(), eeprom_image, !failsafe);
+        scan_phase(device, eeburn_msg::LABEL_CHECK_PRIMARY, device.primaryAddress(), eeprom_image, !failsafe);
     bool secondary_ok = false;
     if (!primary_ok) {
         eeprom_image.clear();
-        secondary_ok = scan_phase(device, LABEL_CHECK_SECONDARY, device.secondaryAddress(), eeprom_image, !failsafe);
+        secondary_ok =
+            scan_phase(device, eeburn_msg::LABEL_CHECK_SECONDARY, device.secondaryAddress(), eeprom_image, !failsafe);
     }
     if (!primary_ok && !secondary_ok) {
-        if (failsafe) return fail(MSG_BOTH_INVALID, device.primaryAddress(), device.secondaryAddress());
+        if (failsafe) return fail(eeburn_msg::BOTH_INVALID, device.primaryAddress(), device.secondaryAddress());
         device.setConvertor(&file_image.convertor);
     }
 
-    if (!getSpecialFields(file_image, *this)) return fail(MSG_FILE_FIELDS_FAILED, err());
-    if (!getSpecialFields(eeprom_image, *this) && failsafe) return fail(MSG_EEPROM_FIELDS_FAILED, err());
+    if (!getSpecialFields(file_image, *this)) return fail(eeburn_msg::FILE_FIELDS_FAILED, err());
+    if (!getSpecialFields(eeprom_image, *this) && failsafe) return fail(eeburn_msg::EEPROM_FIELDS_FAILED, err());
 
     const std::string old_psid = text_of(eeprom_image, FIELD_PSID);
     const std::string new_psid = text_of(file_image, FIELD_PSID);
     if (old_psid != new_psid) {
-        fprintf(out_, MSG_REPLACE_PSID, old_psid.c_str(), new_psid.c_str());
-        if (!ask(QUESTION_OK, true)) return false;
+        fprintf(out_, eeburn_msg::REPLACE_PSID, old_psid.c_str(), new_psid.c_str());
+        if (!ask(eeburn_msg::QUESTION_OK, true)) return false;
     }
     if (!carry_fields(file_image, eeprom_image, fields, failsafe)) return false;
 
     const uint32_t secondary_base = file_image.convertor.toLinear(0, device.secondaryAddress());
-    if (secondary_base == AddressConvertor::NO_ADDRESS) return fail(MSG_CANT_MAP_SECONDARY, device.secondaryAddress());
+    if (secondary_base == AddressConvertor::NO_ADDRESS)
+        return fail(eeburn_msg::CANT_MAP_SECONDARY, device.secondaryAddress());
 
     if (!failsafe) return burnCopy(device, file_image, 0);
     // The copy that is not relied on goes first; the other stays intact meanwhile.
@@ -119,14 +121,14 @@ bool SwitchBurner::carry_fields(EepromImage& file_image, const EepromImage& eepr
         const auto current = eeprom_image.fields.find(id);
         const std::vector<uint8_t>* value = nullptr;
         if (failsafe) {
-            if (current == eeprom_image.fields.end()) return fail(MSG_CANT_READ_FIELD, field_label(id).c_str());
+            if (current == eeprom_image.fields.end()) return fail(eeburn_msg::CANT_READ_FIELD, field_label(id).c_str());
             value = &current->second.bytes;
             if (user != fields.end()) {
                 std::string old_text, new_text;
                 fieldToText(current->second.bytes, id, old_text, *this);
                 fieldToText(user->second, id, new_text, *this);
-                fprintf(out_, MSG_REPLACE_FIELD, field_label(id).c_str(), old_text.c_str(), new_text.c_str());
-                if (!ask(QUESTION_OK, true)) return false;
+                fprintf(out_, eeburn_msg::REPLACE_FIELD, field_label(id).c_str(), old_text.c_str(), new_text.c_str());
+                if (!ask(eeburn_msg::QUESTION_OK, true)) return false;
                 value = &user->second;
             }
         } else if (user != fields.end()) {
@@ -144,18 +146,19 @@ bool SwitchBurner::burnCopy(Eeprom& device, EepromImage& image, uint32_t base) {
     const std::vector<uint8_t> saved(pll.begin(), pll.begin() + 4);
     pll[3] = uint8_t(pll[3] + PLL_SPOIL);
 
-    BurnProgress progress(base == 0 ? LABEL_BURN_PRIMARY : LABEL_BURN_SECONDARY, out_);
+    BurnProgress progress(base == 0 ? eeburn_msg::LABEL_BURN_PRIMARY : eeburn_msg::LABEL_BURN_SECONDARY, out_);
     progress.reset(total_size(image.sections));
     {
         Attached attached(device, progress);
         // A write that went wrong shows in the verification that follows.
         for (const EepromSection& s : image.sections) device.writeLinear(base + s.linear, s.bytes);
     }
-    const bool verified = verifyImage(device, image.sections, true, base,
-                                      base == 0 ? LABEL_VERIFY_PRIMARY : LABEL_VERIFY_SECONDARY);
+    const bool verified =
+        verifyImage(device, image.sections, true, base,
+                    base == 0 ? eeburn_msg::LABEL_VERIFY_PRIMARY : eeburn_msg::LABEL_VERIFY_SECONDARY);
     std::copy(saved.begin(), saved.end(), pll.begin());
     if (!verified) return false;
-    if (!device.writeLinear(base, saved)) return fail(MSG_PLL_WRITE_FAILED, device.err());
+    if (!device.writeLinear(base, saved)) return fail(eeburn_msg::PLL_WRITE_FAILED, device.err());
     return true;
 }
 
@@ -172,15 +175,15 @@ bool SwitchBurner::verifyImage(EepromBase& device, const std::vector<EepromSecti
         if (!ok) return fail_text(device.err_text());
         for (uint32_t i = 0; i < size; ++i) {
             if (back[i] == s.bytes[i]) continue;
-            if (linear) return fail(MSG_LINEAR_MISMATCH, base + s.linear + i, s.bytes[i], back[i]);
-            return fail(MSG_DEVICE_MISMATCH, s.i2cAddress, s.offset + i, s.bytes[i], back[i]);
+            if (linear) return fail(eeburn_msg::LINEAR_MISMATCH, base + s.linear + i, s.bytes[i], back[i]);
+            return fail(eeburn_msg::DEVICE_MISMATCH, s.i2cAddress, s.offset + i, s.bytes[i], back[i]);
         }
     }
     return true;
 }
 
 bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
-    BurnProgress progress(LABEL_BURN_BLOCK, out_);
+    BurnProgress progress(eeburn_msg::LABEL_BURN_BLOCK, out_);
     progress.reset(total_size(file.sections()));
     Attached attached(device, progress);
     for (const EepromSection& s : file.sections()) device.write(s.i2cAddress, s.offset, s.bytes);
@@ -189,11 +192,11 @@ bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
 
 bool SwitchBurner::verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print) {
     FILE* table = print ? out_ : nullptr;
-    if (print) fputs(MSG_PRIMARY_TITLE, out_);
+    if (print) fputs(eeburn_msg::PRIMARY_TITLE, out_);
     EepromImage image1;
     if (!scan(device, primary, image1, table, false, *this) && !device.convertor() && secondary == 0) return false;
     if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
-    if (print) fputs(MSG_SECONDARY_TITLE, out_);
+    if (print) fputs(eeburn_msg::SECONDARY_TITLE, out_);
     EepromImage image2;
     return scan(device, secondary, image2, table, false, *this);
 }
@@ -204,10 +207,10 @@ bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary)
     if (!scan(device, primary, image1, nullptr, false, *this)) {
         if (!device.convertor() && secondary == 0) return false;
         if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
-        if (!scan(device, secondary, image2, nullptr, true, *this)) return fail(MSG_NO_VALID_IMAGE);
+        if (!scan(device, secondary, image2, nullptr, true, *this)) return fail(eeburn_msg::NO_VALID_IMAGE);
         used = &image2;
     }
-    fputs(MSG_QUERY_TITLE, out_);
+    fputs(eeburn_msg::QUERY_TITLE, out_);
     if (!getSpecialFields(*used, *this)) return false;
     for (uint32_t id : {FIELD_NODE_GUID, FIELD_SYSTEM_IMAGE_GUID, FIELD_NODE_DESCRIPTION, FIELD_BOARD_SERIAL_NUMBER,
                         FIELD_PSID}) {
@@ -215,32 +218,33 @@ bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary)
         std::string text;
         if (it == used->fields.end() ? !fieldToText({}, 0, text, *this) : !fieldToText(it->second.bytes, id, text, *this))
             return false;
-        fprintf(out_, QUERY_ROW, field_label(id).c_str(), text.c_str());
+        fprintf(out_, eeburn_msg::QUERY_ROW, field_label(id).c_str(), text.c_str());
     }
     return true;
 }
 
 bool SwitchBurner::readImage(Eeprom& device, const char* path) {
     EepromImage image1, image2;
-    const bool ok1 = scan_phase(device, LABEL_READ_PRIMARY, device.primaryAddress(), image1, false);
-    const bool ok2 = scan_phase(device, LABEL_READ_SECONDARY, device.secondaryAddress(), image2, false);
+    const bool ok1 = scan_phase(device, eeburn_msg::LABEL_READ_PRIMARY, device.primaryAddress(), image1, false);
+    const bool ok2 = scan_phase(device, eeburn_msg::LABEL_READ_SECONDARY, device.secondaryAddress(), image2, false);
     FILE* file = fopen(path, "w");
-    if (!file) return fail(MSG_CANT_WRITE_FILE, path, strerror(errno));
-    fputs(MSG_WRITING_FILE, out_);
+    if (!file) return fail(eeburn_msg::CANT_WRITE_FILE, path, strerror(errno));
+    fputs(eeburn_msg::WRITING_FILE, out_);
     dumpImage(file, image1, true);
     dumpImage(file, image2, true);
-    if (!close_written(file)) return fail(MSG_FILE_WRITE_FAILED, path, strerror(errno));
-    if (!ok1 || !ok2) return fail(MSG_IMAGE_NOT_FULL);
+    if (!close_written(file)) return fail(eeburn_msg::FILE_WRITE_FAILED, path, strerror(errno));
+    if (!ok1 || !ok2) return fail(eeburn_msg::IMAGE_NOT_FULL);
     return true;
 }
 
 bool SwitchBurner::readBlock(Eeprom& device, uint8_t i2cAddress, uint32_t offset, uint32_t size, const char* path) {
     EepromImage image;
-    image.sections.push_back({READ_BLOCK_NAME, i2cAddress, offset, 0, 0, {}});
-    if (!device.read(i2cAddress, offset, size, image.sections.back().bytes)) return fail(MSG_READ_FAILED, device.err());
+    image.sections.push_back({eeburn_msg::READ_BLOCK_NAME, i2cAddress, offset, 0, 0, {}});
+    if (!device.read(i2cAddress, offset, size, image.sections.back().bytes))
+        return fail(eeburn_msg::READ_FAILED, device.err());
     FILE* file = fopen(path, "w");
-    if (!file) return fail(MSG_CANT_WRITE_FILE, path, strerror(errno));
+    if (!file) return fail(eeburn_msg::CANT_WRITE_FILE, path, strerror(errno));
     dumpImage(file, image, false);
-    if (!close_written(file)) return fail(MSG_FILE_WRITE_FAILED, path, strerror(errno));
+    if (!close_written(file)) return fail(eeburn_msg::FILE_WRITE_FAILED, path, strerror(errno));
     return true;
 }

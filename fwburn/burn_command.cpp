@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 struct FwImage {
     bool present = false;  // false: its pointer sector is not signed
     uint32_t start = 0;
+    PrologLayout layout;
     VerifyResult walk;
 };
 
@@ -42,26 +44,29 @@ std::string reason(const LastError& err) {
 // bytes and the VSD/PSID patch signs the sector anew, so a damaged one would
 // otherwise reach the flash as a signed, truncated image. An unsigned one is
 // left to the GUID patch and the failsafe burn, which refuse it.
-bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage images[2], LastError& err) {
-    if (!failsafe) {
+bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, FwImage images[2], LastError& err) {
+    if (!kind.failsafe) {
         images[0].present = true;
-        return verify_fw_image(file, 0, PREFIX_SHORT_IMAGE, images[0].walk, err, VerifyOutput::silent());
+        images[0].layout = prolog_layout(kind.new_generation);
+        return verify_fw_image(file, 0, images[0].layout, fwburn_image_msg::PREFIX_SHORT_IMAGE, images[0].walk, err,
+                               VerifyOutput::silent());
     }
-    const char* const prefixes[2] = {PREFIX_PRIMARY, PREFIX_SECONDARY};
-    const char* const names[2] = {NAME_PRIMARY, NAME_SECONDARY};
+    const char* const prefixes[2] = {fwburn_image_msg::PREFIX_PRIMARY, fwburn_image_msg::PREFIX_SECONDARY};
+    const char* const names[2] = {fwburn_burn_msg::NAME_PRIMARY, fwburn_burn_msg::NAME_SECONDARY};
     const std::vector<uint8_t>& bytes = file.data();
     for (int i = 0; i < 2; ++i) {
         const uint64_t ps = uint64_t(i + 1) * sector;
         if (ps + PS_SIZE > bytes.size() || get_be32(&bytes[ps + PS_SIGNATURE_OFFSET]) != FAILSAFE_SIGNATURE) continue;
         FwImage& image = images[i];
         if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err, VerifyOutput::silent()) ||
-            !verify_fw_image(file, image.start, PREFIX_FAILSAFE_IMAGE, image.walk, err, VerifyOutput::silent()))
+            !verify_fw_image(file, image.start, image.layout, fwburn_image_msg::PREFIX_FAILSAFE_IMAGE, image.walk, err,
+                             VerifyOutput::silent()))
             return false;
         const uint32_t size = get_be32(&bytes[ps + PS_IMAGE_SIZE_OFFSET]);
         if (uint64_t(image.start) + size > bytes.size())
-            return err.fail(ERR_PS_IMAGE_OUTSIDE, names[i], size, image.start, unsigned(bytes.size()));
+            return err.fail(fwburn_burn_msg::ERR_PS_IMAGE_OUTSIDE, names[i], size, image.start, unsigned(bytes.size()));
         if (image.walk.image_end > uint64_t(image.start) + size)
-            return err.fail(ERR_PS_SIZE_SHORT, names[i], size, image.start, image.walk.image_end);
+            return err.fail(fwburn_burn_msg::ERR_PS_SIZE_SHORT, names[i], size, image.start, image.walk.image_end);
         image.present = true;
     }
     return true;
@@ -69,24 +74,27 @@ bool find_fw_images(FileImage& file, bool failsafe, uint32_t sector, FwImage ima
 
 // Where one firmware image of the buffer keeps its GUIDs.
 struct GuidPlace {
-    uint32_t data = 0;  // the first GUID's high word
-    int count = 0;
+    uint32_t data = 0;   // the first GUID's high word
+    int count = 0;       // GUIDs to write
+    uint32_t words = 0;  // the section's data: the GUIDs and any MAC addresses after them
 };
 
 // The GUID lines of the questions and the report: port 2 only on adapters
 // that have it, the system image GUID only where the image holds one.
 void print_guid_lines(const uint64_t* guids, int ports, int count) {
-    printf(MSG_GUID_NODE, unsigned(guids[GUID_NODE] >> 32), unsigned(guids[GUID_NODE]));
-    printf(MSG_GUID_PORT1, unsigned(guids[GUID_PORT1] >> 32), unsigned(guids[GUID_PORT1]));
-    if (ports > 1) printf(MSG_GUID_PORT2, unsigned(guids[GUID_PORT2] >> 32), unsigned(guids[GUID_PORT2]));
+    printf(fwburn_burn_msg::GUID_NODE, unsigned(guids[GUID_NODE] >> 32), unsigned(guids[GUID_NODE]));
+    printf(fwburn_burn_msg::GUID_PORT1, unsigned(guids[GUID_PORT1] >> 32), unsigned(guids[GUID_PORT1]));
+    if (ports > 1) printf(fwburn_burn_msg::GUID_PORT2, unsigned(guids[GUID_PORT2] >> 32), unsigned(guids[GUID_PORT2]));
     if (count == MAX_GUIDS)
-        printf(MSG_GUID_SYS_IMAGE, unsigned(guids[GUID_SYS_IMAGE] >> 32), unsigned(guids[GUID_SYS_IMAGE]));
+        printf(fwburn_burn_msg::GUID_SYS_IMAGE, unsigned(guids[GUID_SYS_IMAGE] >> 32), unsigned(guids[GUID_SYS_IMAGE]));
 }
 
 void print_version(const char* label, const ImageInfo& info) {
     printf("%s", label);
-    if (info.fw_version_found) printf(MSG_VERSION_NUMBER, info.fw_version[0], info.fw_version[1], info.fw_version[2]);
-    else printf(MSG_VERSION_NA);
+    if (info.fw_version_found)
+        printf(fwburn_burn_msg::VERSION_NUMBER, info.fw_version[0], info.fw_version[1], info.fw_version[2]);
+    else
+        printf(fwburn_burn_msg::VERSION_NA);
 }
 
 class ImagePatch {
@@ -111,19 +119,19 @@ private:
 
 bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places) {
     const uint32_t start = image.start;
-    if (!inside(start, BOOT2_OFFSET)) {
-        printf(MSG_INSANE_GUID_POINTER, name, start);
+    if (!inside(start, image.layout.boot2())) {
+        printf(fwburn_burn_msg::INSANE_GUID_POINTER, name, start);
         return false;
     }
-    const uint64_t data = uint64_t(start) + word(start + GUID_PTR_OFFSET);
+    const uint64_t data = uint64_t(start) + word(start + image.layout.guid_ptr());
     if (data < SECTION_HEADER_SIZE || !inside(data, 4)) {
-        printf(MSG_INSANE_GUID_POINTER, name, unsigned(data));
+        printf(fwburn_burn_msg::INSANE_GUID_POINTER, name, unsigned(data));
         return false;
     }
     const uint32_t words = word(uint32_t(data) - SECTION_LENGTH_BEFORE_DATA);
     const int count = int(words / 2);
-    if (count > MAX_GUIDS) {
-        printf(MSG_INSANE_GUID_NUMBER, name, count);
+    if (count > int(image.layout.max_guid_words / 2)) {
+        printf(fwburn_burn_msg::INSANE_GUID_NUMBER, name, count);
         return false;
     }
     // The GUIDs and a CRC are written where the pointer says: only a GUID section
@@ -134,14 +142,16 @@ bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<
     for (const WalkedSection& s : image.walk.sections)
         if (s.at + SECTION_HEADER_SIZE == data) section = &s;
     if (!section || section->type != SECT_GUID) {
-        printf(MSG_NOT_GUID_SECTION, name, unsigned(data));
+        printf(fwburn_burn_msg::NOT_GUID_SECTION, name, unsigned(data));
         return false;
     }
-    if (words != 6 && words != 2 * MAX_GUIDS) {
-        printf(MSG_GUID_SECTION_SIZE, name, words);
+    if (!image.layout.guid_words_written(words)) {
+        printf(image.layout.new_generation ? fwburn_burn_msg::NEW_GEN_GUID_SECTION_SIZE
+                                           : fwburn_burn_msg::GUID_SECTION_SIZE,
+               name, words);
         return false;
     }
-    places.push_back({uint32_t(data), count});
+    places.push_back({uint32_t(data), std::min(count, MAX_GUIDS), words});
     return true;
 }
 
@@ -150,32 +160,32 @@ bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, boo
     std::vector<GuidPlace> places;
     if (failsafe) {
         if (images[0].present) {
-            if (!find_guids(NAME_PRIMARY, images[0], places)) return false;
+            if (!find_guids(fwburn_burn_msg::NAME_PRIMARY, images[0], places)) return false;
         } else {
-            printf(MSG_PS_NOT_VALID, NAME_PRIMARY);
+            printf(fwburn_burn_msg::PS_NOT_VALID, fwburn_burn_msg::NAME_PRIMARY);
         }
         if (!images[1].present) {
-            printf(MSG_PS_NOT_VALID, NAME_SECONDARY);
+            printf(fwburn_burn_msg::PS_NOT_VALID, fwburn_burn_msg::NAME_SECONDARY);
             return false;
         }
-        if (!find_guids(NAME_SECONDARY, images[1], places)) return false;
-    } else if (!find_guids(NAME_PRIMARY, images[0], places)) {
+        if (!find_guids(fwburn_burn_msg::NAME_SECONDARY, images[1], places)) return false;
+    } else if (!find_guids(fwburn_burn_msg::NAME_PRIMARY, images[0], places)) {
         return false;
     }
     const int count = places.front().count;
-    if (interactive) printf(failsafe ? MSG_FULL_IMAGE : MSG_SHORT_IMAGE_GUIDS);
+    if (interactive) printf(failsafe ? fwburn_burn_msg::FULL_IMAGE : fwburn_burn_msg::SHORT_IMAGE_GUIDS);
 
     const uint64_t* guids = given ? given : current;
     if (interactive && given) {
-        if (count < MAX_GUIDS) printf(MSG_OLD_IMAGE, count);
+        if (count < MAX_GUIDS) printf(fwburn_burn_msg::OLD_IMAGE, count);
         if (current) {
-            printf(MSG_CURRENT_GUIDS);
+            printf(fwburn_burn_msg::CURRENT_GUIDS);
             print_guid_lines(current, ports, count);
         }
-        printf(MSG_ABOUT_TO_BURN_GUIDS);
+        printf(fwburn_burn_msg::ABOUT_TO_BURN_GUIDS);
         print_guid_lines(given, ports, count);
         LastError answer;
-        if (!ask(Q_IS_IT_OK, answer)) return false;
+        if (!ask(fwburn_burn_msg::Q_IS_IT_OK, answer)) return false;
     }
 
     for (const GuidPlace& place : places) {
@@ -184,12 +194,12 @@ bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, boo
             put_be32(image_.data() + place.data + 8 * i + 4, uint32_t(guids[i]));
         }
         const uint32_t header = place.data - SECTION_HEADER_SIZE;
-        const uint32_t crc_at = place.data + 8 * place.count;
+        const uint32_t crc_at = place.data + 4 * place.words;
         put_be32(image_.data() + crc_at, Crc16::of_bytes(image_.data() + header, crc_at - header));
     }
 
     if (!interactive) {
-        printf(MSG_BURN_WITH_GUIDS);
+        printf(fwburn_burn_msg::BURN_WITH_GUIDS);
         print_guid_lines(guids, ports, count);
     }
     return true;
@@ -207,12 +217,12 @@ bool ImagePatch::patch_vsd_psid(const BurnOptions& o, const ImageInfo& image, co
     LastError answer;
     const std::string psid = o.psid_given ? o.psid : std::string(image.psid);
     if (o.psid_given) {
-        printf(MSG_REPLACE_IMAGE_PSID, image.psid, o.psid.c_str());
-        if (!ask(Q_IS_IT_OK, answer)) return false;
+        printf(fwburn_burn_msg::REPLACE_IMAGE_PSID, image.psid, o.psid.c_str());
+        if (!ask(fwburn_burn_msg::Q_IS_IT_OK, answer)) return false;
     }
     if (flash.ps_read && strncmp(flash.psid, psid.c_str(), PSID_LEN) != 0) {
-        printf(MSG_REPLACE_FLASH_PSID, flash.psid, psid.c_str());
-        if (!ask(Q_IS_IT_OK, answer)) return false;
+        printf(fwburn_burn_msg::REPLACE_FLASH_PSID, flash.psid, psid.c_str());
+        if (!ask(fwburn_burn_msg::Q_IS_IT_OK, answer)) return false;
     }
     const std::string vsd = o.vsd_given ? o.vsd : flash.ps_read ? std::string(flash.vsd) : std::string();
 
@@ -228,12 +238,12 @@ bool ImagePatch::patch_vsd_psid(const BurnOptions& o, const ImageInfo& image, co
 // burn -nofs and bb: the whole buffer at flash address 0, invariant sector included.
 bool plain_burn(FlashDevice& flash, const std::vector<uint8_t>& image, bool block_burn, bool silent) {
     printf("\n");
-    if (block_burn) printf(MSG_BLOCK_BURN);
-    printf(MSG_NOT_FAILSAFE);
+    if (block_burn) printf(fwburn_burn_msg::BLOCK_BURN);
+    printf(fwburn_burn_msg::NOT_FAILSAFE);
     LastError err;
-    if (!ask(Q_ARE_YOU_SURE, err)) return false;
+    if (!ask(fwburn_burn_msg::Q_ARE_YOU_SURE, err)) return false;
     if (!write_with_progress(flash, 0, image.data(), uint32_t(image.size()), !silent, err)) {
-        printf(MSG_NON_FAILSAFE_FAILED, err.err());
+        printf(fwburn_burn_msg::NON_FAILSAFE_FAILED, err.err());
         return false;
     }
     printf("\n");
@@ -254,12 +264,12 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     const uint32_t image_sector = file.get_sector_size();
     FwImage images[2];
     if (!verify_image(file, verified, err, silent) || !read_image_record(file, image, err, *silent.out) ||
-        !find_fw_images(file, image.failsafe, image_sector, images, err)) {
-        printf(MSG_NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
+        !find_fw_images(file, image, image_sector, images, err)) {
+        printf(fwburn_burn_msg::NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
         return false;
     }
     if (image_sector && image_sector != flash.get_sector_size()) {
-        printf(MSG_SECTOR_SIZE_DIFFERS, flash.get_sector_size(), image_sector);
+        printf(fwburn_burn_msg::SECTOR_SIZE_DIFFERS, flash.get_sector_size(), image_sector);
         return false;
     }
 
@@ -271,24 +281,24 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
 
     if (!o.guids_given && !current.info_read) {
         printf("\n");
-        printf(MSG_NO_FLASH_GUIDS);
-        if (o.failsafe) printf(MSG_CANT_BURN_FAILSAFE);
+        printf(fwburn_burn_msg::NO_FLASH_GUIDS);
+        if (o.failsafe) printf(fwburn_burn_msg::CANT_BURN_FAILSAFE);
         return false;
     }
     const bool vsd_from_flash = !(o.vsd_given && o.psid_given) && !o.use_image_ps;
     if (vsd_from_flash && !current.ps_read) {
         printf("\n");
         if (o.failsafe) {
-            printf(MSG_NO_FLASH_VSD);
-            printf(MSG_CANT_BURN_FAILSAFE);
+            printf(fwburn_burn_msg::NO_FLASH_VSD);
+            printf(fwburn_burn_msg::CANT_BURN_FAILSAFE);
             return false;
         }
-        printf(MSG_NO_FLASH_VSD_WARNING);
-        if (!ask(Q_BLANK_VSD, err)) return false;
+        printf(fwburn_burn_msg::NO_FLASH_VSD_WARNING);
+        if (!ask(fwburn_burn_msg::Q_BLANK_VSD, err)) return false;
     }
 
-    print_version(MSG_CURRENT_VERSION, current);
-    print_version(MSG_NEW_VERSION, image);
+    print_version(fwburn_burn_msg::CURRENT_VERSION, current);
+    print_version(fwburn_burn_msg::NEW_VERSION, image);
 
     ImagePatch patch(file.data());
     const bool interactive = o.guids_given && isatty(STDIN_FILENO);
@@ -302,8 +312,8 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     VerifyResult patched;
     FwImage patched_images[2];
     if (!verify_image(file, patched, err, silent) ||
-        !find_fw_images(file, image.failsafe, image_sector, patched_images, err)) {
-        printf(MSG_PATCHED_NOT_VALID, reason(err).c_str());
+        !find_fw_images(file, image, image_sector, patched_images, err)) {
+        printf(fwburn_burn_msg::PATCHED_NOT_VALID, reason(err).c_str());
         return false;
     }
     return true;
@@ -314,11 +324,11 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
 bool run_burn(CommandContext& ctx) {
     const BurnOptions& o = ctx.options;
     if (o.vsd_given && o.vsd.size() > VSD_LEN) {
-        printf(MSG_VSD_TOO_LONG, o.vsd.size(), VSD_LEN);
+        printf(fwburn_burn_msg::VSD_TOO_LONG, o.vsd.size(), VSD_LEN);
         return false;
     }
     if (o.psid_given && o.psid.size() > PSID_LEN) {
-        printf(MSG_PSID_TOO_LONG, o.psid.size(), PSID_LEN);
+        printf(fwburn_burn_msg::PSID_TOO_LONG, o.psid.size(), PSID_LEN);
         return false;
     }
 
@@ -329,7 +339,7 @@ bool run_burn(CommandContext& ctx) {
     std::vector<uint8_t>& data = ctx.image->data();
     if (!o.failsafe) return plain_burn(flash, data, false, o.silent);
     if (!image.failsafe) {
-        printf(MSG_SHORT_IMAGE_FAILSAFE);
+        printf(fwburn_burn_msg::SHORT_IMAGE_FAILSAFE);
         return false;
     }
 
@@ -340,8 +350,10 @@ bool run_burn(CommandContext& ctx) {
     fs.questions = question_mode();
     LastError err;
     if (failsafe_burn(flash, data, fs, err)) return true;
-    if (!flash.err_text().empty()) printf(MSG_FLASH_ACCESS_FAILED, flash.err());
-    else printf(MSG_FAILSAFE_FAILED, err.err());
+    if (!flash.err_text().empty())
+        printf(fwburn_burn_msg::FLASH_ACCESS_FAILED, flash.err());
+    else
+        printf(fwburn_burn_msg::FAILSAFE_FAILED, err.err());
     return false;
 }
 

@@ -446,6 +446,52 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
                                "/0x000300f4/ - wrong CRC (exp:0xc639, act:0x0))\n");
 }
 
+// A new-generation image has no failsafe area: it burns only with -nofs, takes
+// the board's GUIDs into the first four entries of its GUID section and keeps
+// its MAC addresses after them.
+TEST_F(BurnTest, NewGenerationImageBurnsWithoutFailsafe) {
+    create(AMD);
+    load(build_hca_image(recipe(1)));
+    HcaImageRecipe new_gen = recipe(2);
+    new_gen.failsafe = false;
+    new_gen.new_generation = true;
+    new_gen.macs = {0x00000002C9000100, 0x00000002C9000101};
+    const HcaImage image = build_hca_image(new_gen);
+    const std::string path = save(image, "newgen.bin");
+    const std::vector<uint8_t> before = dump();
+
+    const RunResult failsafe = burn({"-y", "-i", path, "burn"});
+    EXPECT_EQ(failsafe.status, 1);
+    EXPECT_TRUE(has(failsafe.out, "*** ERROR *** Failsafe burn failed: FW Image on flash is short.\n"
+                                  "It is impossible to burn a short image in a failsafe mode.\n"
+                                  "If you want to burn in non failsafe mode, use the \"-nofs\" switch.\n"))
+        << failsafe.out;
+    EXPECT_EQ(dump(), before);
+
+    // Once over the older image, then over itself: the GUIDs come from the
+    // flash in either form.
+    for (int round = 0; round < 2; ++round) {
+        const RunResult r = burn({"-nofs", "-y", "-silent", "-i", path, "burn"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        expect_verifies();
+        const ImageInfo info = on_flash();
+        EXPECT_TRUE(info.new_generation);
+        EXPECT_EQ(info.fw_version[1], 2);
+        EXPECT_EQ(info.guids[GUID_NODE], 0x0002C90100000001u) << round;
+        EXPECT_EQ(info.guids[GUID_SYS_IMAGE], 0x0002C90100000301u) << round;
+        const uint32_t macs = image.images[0].find(SECT_GUID).data_at() + 32;
+        const std::vector<uint8_t> flash = dump();
+        EXPECT_TRUE(std::equal(image.bytes.begin() + macs, image.bytes.begin() + macs + 16, flash.begin() + macs));
+    }
+
+    new_gen.macs.pop_back();  // 10 words: no GUID section the image creator writes
+    const RunResult odd = burn({"-nofs", "-y", "-i", save(build_hca_image(new_gen), "odd.bin"), "burn"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_TRUE(has(odd.out, "Primary image - GUID section of 10 words; it must hold 4 GUIDs, with or without 2 MAC "
+                             "addresses (8 or 12 words)\n"))
+        << odd.out;
+}
+
 // Images that verify as files, or nearly, but would leave a board that does
 // not boot or has lost its GUIDs: the burn refuses each before writing.
 TEST_F(BurnTest, HostileImagesAreRefusedBeforeAnyWrite) {

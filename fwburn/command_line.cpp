@@ -7,6 +7,7 @@
 
 #include "common/board_serial.h"
 #include "common/numbers.h"
+#include "fwburn/help_text.h"
 #include "fwburn/messages.h"
 #include "fwburn/settings.h"
 
@@ -85,8 +86,8 @@ const Switch* find_switch(const char* arg) {
 }
 
 void print_version(const char* program, bool with_revision) {
-    printf(MSG_VERSION, program, FWBURN_VERSION);
-    if (with_revision) printf(MSG_VERSION_REVISION, FWBURN_REVISION);
+    printf(fwburn_msg::VERSION, program, fwburn_msg::FWBURN_VERSION);
+    if (with_revision) printf(fwburn_msg::VERSION_REVISION, fwburn_msg::FWBURN_REVISION);
     printf("\n");
 }
 
@@ -101,7 +102,7 @@ constexpr int CONTINUE = -1;
 int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o) {
     Settings& s = settings();
     if (sw.takes_param && i + 1 >= argc) {
-        printf(MSG_MISSED_PARAMETER, sw.word);
+        printf(fwburn_msg::MISSED_PARAMETER, sw.word);
         return 1;
     }
     const char* param = sw.takes_param ? argv[++i] : nullptr;
@@ -118,7 +119,7 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
     case Action::BYTEWRITE:
         // The flash kind takes its programming mode when the device is opened.
         if (!o.device.empty()) {
-            printf(MSG_BYTEWRITE_ORDER);
+            printf(fwburn_msg::BYTEWRITE_ORDER);
             return 1;
         }
         s.byte_write = true;
@@ -151,7 +152,7 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
         for (int g = 0; g < GUID_COUNT; ++g) {
             if (!parse_guid(argv[i], guids[g])) return 1;
             if (i + 1 >= argc) {
-                printf(MSG_FOUR_GUIDS);
+                printf(fwburn_msg::FOUR_GUIDS);
                 return 1;
             }
             if (g + 1 < GUID_COUNT) ++i;
@@ -247,7 +248,7 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
         }
         const Switch* sw = find_switch(arg);
         if (!sw) {
-            printf(MSG_INVALID_SWITCH, arg);
+            printf(fwburn_msg::INVALID_SWITCH, arg);
             return 1;
         }
         const int status = apply_switch(*sw, argc, argv, i, out.options);
@@ -268,24 +269,26 @@ unsigned input_state(const BurnOptions& options) {
 bool CheckCommandInputs(int id, unsigned state) {
     const CommandInfo* row = find_command(id);
     if (!row) {
-        printf(MSG_UNKNOWN_INPUTS_ID, id);
+        printf(fwburn_msg::UNKNOWN_INPUTS_ID, id);
         return false;
     }
     if (row->needs & state) return true;
-    printf(MSG_REQUIRES, row->name, inputs_text(row->needs));
-    if (state == INPUT_NONE) printf(MSG_REQUIRES_END);
-    else printf(MSG_REQUIRES_BUT, inputs_text(state), state == INPUT_BOTH ? "are" : "is");
+    printf(fwburn_msg::REQUIRES, row->name, inputs_text(row->needs));
+    if (state == INPUT_NONE)
+        printf(fwburn_msg::REQUIRES_END);
+    else
+        printf(fwburn_msg::REQUIRES_BUT, inputs_text(state), state == INPUT_BOTH ? "are" : "is");
     return false;
 }
 
 bool CheckMaxCmdArguments(int id, int count) {
     const CommandInfo* row = find_command(id);
     if (!row) {
-        printf(MSG_UNKNOWN_ARGS_ID, id);
+        printf(fwburn_msg::UNKNOWN_ARGS_ID, id);
         return false;
     }
     if (row->max_params < 0 || count <= row->max_params) return true;
-    printf(MSG_TOO_MANY_ARGS, row->name, row->max_params, count);
+    printf(fwburn_msg::TOO_MANY_ARGS, row->name, row->max_params, count);
     return false;
 }
 
@@ -293,8 +296,8 @@ bool parse_guid(const char* text, uint64_t& guid) {
     // An empty text would read as GUID 0: a board burnt with it loses its identity.
     switch (*text ? parse_hex_u64(text, guid) : NumStatus::INVALID) {
     case NumStatus::OK: return true;
-    case NumStatus::INVALID: printf(MSG_INVALID_GUID, text, ""); return false;
-    case NumStatus::OUT_OF_RANGE: printf(MSG_INVALID_GUID, text, strerror(ERANGE)); return false;
+    case NumStatus::INVALID: printf(fwburn_msg::INVALID_GUID, text, ""); return false;
+    case NumStatus::OUT_OF_RANGE: printf(fwburn_msg::INVALID_GUID, text, strerror(ERANGE)); return false;
     }
     return false;
 }
@@ -305,7 +308,7 @@ bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]) {
     size_t k = 0;
     bool has_cc = false;
     if (!check_bsn_format(bsn, k, has_cc)) {
-        printf(MSG_INVALID_BSN);
+        printf(fwburn_msg::INVALID_BSN);
         return false;
     }
     struct Field {
@@ -321,11 +324,11 @@ bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]) {
         {"Chip number (cc)", has_cc ? bsn_field(bsn, 19 + k, 2) : 1, 14},
     };
     for (const Field& f : fields) {
-        const std::string reason = f.value > f.max ? format_text(BSN_OVER_MAX, f.name, f.max)
-                                   : f.value == 0  ? format_text(BSN_ZERO, f.name)
+        const std::string reason = f.value > f.max ? format_text(fwburn_msg::BSN_OVER_MAX, f.name, f.max)
+                                   : f.value == 0  ? format_text(fwburn_msg::BSN_ZERO, f.name)
                                                    : std::string();
         if (!reason.empty()) {
-            printf(MSG_BSN_RANGE, reason.c_str());
+            printf(fwburn_msg::BSN_RANGE, reason.c_str());
             return false;
         }
     }

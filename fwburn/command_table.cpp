@@ -49,7 +49,7 @@ const CommandInfo* find_command(int id) {
 bool dispatch_command(CommandContext& ctx) {
     const CommandInfo* row = find_command(ctx.id);
     if (!row || !row->handler) {
-        printf(MSG_INVALID_COMMAND_ID, int(ctx.id));
+        printf(fwburn_msg::INVALID_COMMAND_ID, int(ctx.id));
         return false;
     }
     return row->handler(ctx);

@@ -21,17 +21,17 @@ enum class ParamKind { ADDRESS, LENGTH, SIZE, DATA };
 // or malformed parameter prints its message and fails.
 bool number_param(const CommandContext& ctx, size_t index, const char* name, ParamKind kind, uint32_t& out) {
     if (index >= ctx.params.size()) {
-        printf(MSG_MISSED_CMD_PARAM, name, ctx.name);
+        printf(fwburn_msg::MISSED_CMD_PARAM, name, ctx.name);
         return false;
     }
     const char* text = ctx.params[index].c_str();
     // An empty parameter is a slip (an unset shell variable), not address 0.
     if (*text && parse_u32(text, out)) return true;
     switch (kind) {
-    case ParamKind::ADDRESS: printf(MSG_INVALID_ADDRESS, text); break;
-    case ParamKind::LENGTH: printf(MSG_INVALID_LENGTH, text); break;
-    case ParamKind::SIZE: printf(MSG_INVALID_SIZE, text); break;
-    case ParamKind::DATA: printf(MSG_INVALID_DATA, text); break;
+        case ParamKind::ADDRESS: printf(fwburn_msg::INVALID_ADDRESS, text); break;
+        case ParamKind::LENGTH: printf(fwburn_msg::INVALID_LENGTH, text); break;
+        case ParamKind::SIZE: printf(fwburn_msg::INVALID_SIZE, text); break;
+        case ParamKind::DATA: printf(fwburn_msg::INVALID_DATA, text); break;
     }
     return false;
 }
@@ -45,7 +45,7 @@ bool data_param(const CommandContext& ctx, size_t index, uint32_t& out) {
 }
 
 bool write_failed(const char* text) {
-    printf(MSG_WRITE_FAILED, text);
+    printf(fwburn_msg::WRITE_FAILED, text);
     return false;
 }
 
@@ -58,7 +58,7 @@ struct FileCloser {
 bool save_range(ImageSource& source, uint32_t address, uint32_t length, const char* path) {
     std::unique_ptr<FILE, FileCloser> out(fopen(path, "wb"));
     if (!out) {
-        fputs(MSG_CANT_OPEN_OUTPUT, stderr);
+        fputs(fwburn_msg::CANT_OPEN_OUTPUT, stderr);
         perror(path);
         return false;
     }
@@ -66,11 +66,11 @@ bool save_range(ImageSource& source, uint32_t address, uint32_t length, const ch
     std::vector<uint8_t> bytes;
     if (source.check_read(address, length)) bytes.resize(length);
     if (bytes.size() != length || !source.read(address, bytes.data(), length)) {
-        printf(MSG_READ_FAILED, source.err());
+        printf(fwburn_msg::READ_FAILED, source.err());
         return false;
     }
     if (fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || fflush(out.get()) != 0) {
-        perror(MSG_WRITE_ERROR);
+        perror(fwburn_msg::WRITE_ERROR);
         return false;
     }
     return true;
@@ -80,10 +80,10 @@ bool run_rw(CommandContext& ctx) {
     uint32_t address, word = 0;
     if (!address_param(ctx, 0, address)) return false;
     if (!ctx.flash->read4(address, &word)) {
-        printf(MSG_READ_FAILED, ctx.flash->err());
+        printf(fwburn_msg::READ_FAILED, ctx.flash->err());
         return false;
     }
-    printf(MSG_WORD, be32_to_host(word));
+    printf(fwburn_msg::WORD, be32_to_host(word));
     return true;
 }
 
@@ -96,10 +96,10 @@ bool run_rb(CommandContext& ctx) {
     std::vector<uint8_t> bytes;
     if (ctx.source->check_read(address, length)) bytes.resize(length);
     if (bytes.size() != length || !ctx.source->read(address, bytes.data(), length)) {
-        printf(MSG_READ_FAILED, ctx.source->err());
+        printf(fwburn_msg::READ_FAILED, ctx.source->err());
         return false;
     }
-    for (uint32_t i = 0; i < length; i += 4) printf(MSG_WORD_IN_LINE, get_be32(bytes.data() + i));
+    for (uint32_t i = 0; i < length; i += 4) printf(fwburn_msg::WORD_IN_LINE, get_be32(bytes.data() + i));
     printf("\n");
     return true;
 }
@@ -120,14 +120,14 @@ bool run_wwne(CommandContext& ctx) {
 
 bool run_wb(CommandContext& ctx) {
     if (ctx.params.empty()) {
-        printf(MSG_MISSED_CMD_PARAM, "<IN_FILENAME>", ctx.name);
+        printf(fwburn_msg::MISSED_CMD_PARAM, "<IN_FILENAME>", ctx.name);
         return false;
     }
     uint32_t address;
     if (!address_param(ctx, 1, address)) return false;
     FileImage input;
     if (!input.open(ctx.params[0].c_str())) {
-        printf(MSG_IMAGE_OPEN_FAILED, input.err());
+        printf(fwburn_msg::IMAGE_OPEN_FAILED, input.err());
         return false;
     }
     LastError err;
@@ -140,7 +140,7 @@ bool run_wbne(CommandContext& ctx) {
     uint32_t address, size;
     if (!address_param(ctx, 0, address) || !number_param(ctx, 1, "<SIZE>", ParamKind::SIZE, size)) return false;
     if (size % 4 != 0) {
-        printf(MSG_INVALID_SIZE, ctx.params[1].c_str());
+        printf(fwburn_msg::INVALID_SIZE, ctx.params[1].c_str());
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -156,7 +156,7 @@ bool run_erase(CommandContext& ctx) {
     uint32_t address;
     if (!address_param(ctx, 0, address)) return false;
     if (!ctx.flash->erase_sector(address & ctx.flash->get_sector_mask())) {
-        printf(MSG_ERASE_FAILED, ctx.flash->err());
+        printf(fwburn_msg::ERASE_FAILED, ctx.flash->err());
         return false;
     }
     return true;
@@ -167,7 +167,7 @@ bool run_cfi(CommandContext& ctx) {
     if (CfiFlash* cfi = dynamic_cast<CfiFlash*>(ctx.flash)) {
         // The part is asked again, so the report shows what it answers now.
         if (!cfi->requery(record)) {
-            printf(MSG_CFI_FAILED, cfi->err());
+            printf(fwburn_msg::CFI_FAILED, cfi->err());
             return false;
         }
     } else {

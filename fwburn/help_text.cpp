@@ -1,7 +1,7 @@
 // The usage and extended help texts of fwburn.
-#include <cstdio>
+#include "fwburn/help_text.h"
 
-#include "fwburn/messages.h"
+#include <cstdio>
 
 namespace {
 

@@ -15,10 +15,10 @@ bool run_verify(CommandContext& ctx) {
     VerifyOutput output;
     output.print_crc = settings().print_crc;
     if (!verify_image(*ctx.source, result, err, output)) {
-        printf(MSG_VERIFY_FAILED);
+        printf(fwburn_msg::VERIFY_FAILED);
         return false;
     }
-    printf(MSG_VERIFY_OK);
+    printf(fwburn_msg::VERIFY_OK);
     return true;
 }
 
@@ -26,7 +26,7 @@ bool run_query(CommandContext& ctx) {
     ImageInfo info;
     LastError err;
     if (!read_image_record(*ctx.source, info, err)) {
-        printf(MSG_QUERY_FAILED, ctx.source_kind, ctx.source_name, err.err());
+        printf(fwburn_msg::QUERY_FAILED, ctx.source_kind, ctx.source_name, err.err());
         return false;
     }
     print_query(info, ctx.port_count);
@@ -35,7 +35,7 @@ bool run_query(CommandContext& ctx) {
 
 bool run_ri(CommandContext& ctx) {
     if (ctx.params.empty()) {
-        printf(MSG_MISSED_CMD_PARAM, "<OUT_FILENAME>", ctx.name);
+        printf(fwburn_msg::MISSED_CMD_PARAM, "<OUT_FILENAME>", ctx.name);
         return false;
     }
     // The walk tells where the image ends. A flash that holds no bootable image
@@ -44,7 +44,7 @@ bool run_ri(CommandContext& ctx) {
     VerifyResult result;
     LastError err;
     if (!verify_image(*ctx.flash, result, err, VerifyOutput::silent())) {
-        printf(MSG_VERIFY_FAILED);
+        printf(fwburn_msg::VERIFY_FAILED);
         return false;
     }
     return save_range(*ctx.flash, 0, result.image_end, ctx.params[0].c_str());
@@ -55,6 +55,6 @@ bool run_dc(CommandContext& ctx) {
     LastError ignored;
     verify_image(*ctx.source, result, ignored, VerifyOutput::silent());
     // Dumping the collected configuration is not part of this build.
-    printf(MSG_DC_FAILED, ERR_DC_DISABLED);
+    printf(fwburn_msg::DC_FAILED, fwburn_msg::ERR_DC_DISABLED);
     return false;
 }

@@ -1,5 +1,7 @@
 #include "fwburn/run.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +10,9 @@
 
 #include "fwburn/command_line.h"
 #include "fwburn/command_table.h"
-#include "fwburn/image/file_image.h"
 #include "fwburn/flash/flash_device.h"
+#include "fwburn/help_text.h"
+#include "fwburn/image/file_image.h"
 #include "fwburn/messages.h"
 #include "fwburn/platform/interrupts.h"
 #include "fwburn/settings.h"
@@ -51,18 +54,18 @@ int run_sequence(int argc, char** argv, RunResources& res) {
     const CommandInfo* command = nullptr;
     if (o.clear_semaphore) {
         if (cl.has_command) {
-            printf(MSG_NO_COMMAND_WITH_CLEAR);
+            printf(fwburn_msg::NO_COMMAND_WITH_CLEAR);
             return 1;
         }
         command = find_command(CMD_CLEAR_SEMAPHORE);
     } else {
         if (!cl.has_command) {
-            printf(MSG_NO_COMMAND);
+            printf(fwburn_msg::NO_COMMAND);
             return 1;
         }
         command = find_command(cl.command.c_str());
         if (!command) {
-            printf(MSG_INVALID_COMMAND, cl.command.c_str());
+            printf(fwburn_msg::INVALID_COMMAND, cl.command.c_str());
             return 1;
         }
     }
@@ -72,16 +75,16 @@ int run_sequence(int argc, char** argv, RunResources& res) {
     if (!o.device.empty()) {
         res.flash = detect_flash(o.device.c_str());
         if (!res.flash) {
-            printf(MSG_NO_FLASH_TYPE, o.device.c_str());
+            printf(fwburn_msg::NO_FLASH_TYPE, o.device.c_str());
             return 1;
         }
         if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false, flash_options())) {
-            printf(MSG_CANT_OPEN, o.device.c_str(), res.flash->err());
+            printf(fwburn_msg::CANT_OPEN, o.device.c_str(), res.flash->err());
             return 1;
         }
     }
     if (!o.image.empty() && !res.image.open(o.image.c_str())) {
-        printf(MSG_IMAGE_OPEN_FAILED, res.image.err());
+        printf(fwburn_msg::IMAGE_OPEN_FAILED, res.image.err());
         return 1;
     }
 
@@ -94,7 +97,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
         res.flash.get(),
         from_image ? &res.image : nullptr,
         from_image ? static_cast<ImageSource*>(&res.image) : res.flash.get(),
-        from_image ? SOURCE_IMAGE_FILE : SOURCE_FLASH,
+        from_image ? fwburn_msg::SOURCE_IMAGE_FILE : fwburn_msg::SOURCE_FLASH,
         from_image ? o.image.c_str() : o.device.c_str(),
         res.flash ? res.flash->port_count() : 2,
     };
@@ -105,11 +108,11 @@ int run_sequence(int argc, char** argv, RunResources& res) {
 
 void no_interrupt_handler(int sig) {
     if (sig == 0) {
-        log_signal_safe(MSG_RAISING_SIGTERM);
+        log_signal_safe(fwburn_msg::RAISING_SIGTERM);
         raise(SIGTERM);
         return;
     }
-    log_signal_safe(MSG_NO_INTERRUPT);
+    log_signal_safe(fwburn_msg::NO_INTERRUPT);
 }
 
 int run_fwburn(int argc, char** argv) {
@@ -123,7 +126,7 @@ int run_fwburn(int argc, char** argv) {
         try {
             status = run_sequence(argc, argv, res);
         } catch (const std::exception& e) {
-            printf(MSG_UNEXPECTED_FAILURE, e.what());
+            printf(fwburn_msg::UNEXPECTED_FAILURE, e.what());
             status = 1;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
+#include "hcaimage/prolog_layout.h"
 
 void swap_text_groups(uint8_t* bytes, size_t length) {
     for (size_t i = 0; i + 4 <= length; i += 4) {
@@ -59,7 +60,7 @@ uint32_t failsafe_sector_size(const uint8_t* image, size_t size) {
         return true;
     };
     uint32_t value = 0;
-    if (!word(IS_SIGNATURE_OFFSET, value) || value != FAILSAFE_SIGNATURE) return 0;
+    if (!word(IS_SIGNATURE_OFFSET, value) || image_form(image, value) != ImageForm::FAILSAFE) return 0;
     if (!word(IS_SECTOR_LOG_POINTER_OFFSET, value)) return 0;
     if (!word(uint64_t(value & 0xFFFF) + IS_BOOT2_CODE_OFFSET, value)) return 0;
     return 1u << (value & 0x1F);

@@ -18,7 +18,8 @@ constexpr uint32_t IS_BOOT2_OFFSET = 0x28;
 // Where the invariant BOOT2 code starts: the sector-log pointer counts from here.
 constexpr uint32_t IS_BOOT2_CODE_OFFSET = 0x30;
 
-// Firmware image, offsets from its start.
+// Firmware image prolog, offsets from where the prolog begins: the image's
+// start, or past the new-generation signature (prolog_layout.h).
 constexpr uint32_t FW_PLL_OFFSET = 0x00;
 constexpr uint32_t FW_ID_OFFSET = 0x10;
 constexpr uint32_t FW_SECTOR_LOG_POINTER_OFFSET = 0x14;
@@ -63,7 +64,7 @@ enum SectionType : uint32_t {
     SECT_LAST_KNOWN = SECT_IMAGE_INFO,
 };
 
-constexpr uint32_t MAX_GUID_WORDS = 8;  // four GUIDs of two words
+constexpr uint32_t MAX_GUID_WORDS = 8;  // four GUIDs of two words (older images)
 // A general section's data length word lies this many bytes before its data
 // (the GUID and Image Info pointers point at the data).
 constexpr uint32_t SECTION_LENGTH_BEFORE_DATA = 12;
@@ -129,6 +130,6 @@ void encode_guid(uint64_t guid, uint8_t* bytes);
 uint64_t decode_guid(const uint8_t* bytes);
 
 // Sector size of a failsafe image in memory: 2 to the power that the
-// sector-log pointer of the invariant sector leads to. 0 for a short image or
-// when the pointer leads outside the bytes.
+// sector-log pointer of the invariant sector leads to. 0 for a short or
+// new-generation image or when the pointer leads outside the bytes.
 uint32_t failsafe_sector_size(const uint8_t* image, size_t size);

@@ -115,7 +115,7 @@ bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfoFields& f, 
             break;
         }
     }
-    if (!end_tag) return err.fail(ERR_INFO_NO_END_TAG, length);
-    if (used + 4 != length) return err.fail(ERR_INFO_END_TAG_EARLY, length, unsigned(used + 4));
+    if (!end_tag) return err.fail(hcaimage_msg::ERR_INFO_NO_END_TAG, length);
+    if (used + 4 != length) return err.fail(hcaimage_msg::ERR_INFO_END_TAG_EARLY, length, unsigned(used + 4));
     return true;
 }

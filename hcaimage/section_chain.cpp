@@ -4,15 +4,16 @@
 
 #include "common/be_words.h"
 #include "hcaimage/hca_messages.h"
+#include "hcaimage/prolog_layout.h"
 
 namespace {
 
 bool boot2_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place, LastError& err) {
-    if (uint64_t(x) + 8 > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + 8 > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     const uint32_t n = get_be32(image + x + 4);
-    if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS) return err.fail(ERR_CHAIN_BOOT2_SIZE, x, n);
+    if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS) return err.fail(hcaimage_msg::ERR_CHAIN_BOOT2_SIZE, x, n);
     const uint32_t bytes = 4 * n + 16;
-    if (uint64_t(x) + bytes > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + bytes > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     place = SectionPlace{};
     place.address = x;
     place.boot2 = true;
@@ -25,11 +26,11 @@ bool boot2_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place
 
 bool general_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& place, uint32_t& next,
                 LastError& err) {
-    if (uint64_t(x) + SECTION_HEADER_SIZE > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (uint64_t(x) + SECTION_HEADER_SIZE > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     const SectionHeader header = decode_section_header(image + x);
     const uint64_t data_bytes = section_data_bytes(header.type, header.length_word);
     const uint64_t bytes = SECTION_HEADER_SIZE + data_bytes + 4;
-    if (x + bytes > size) return err.fail(ERR_CHAIN_OUTSIDE, x, unsigned(size));
+    if (x + bytes > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, x, unsigned(size));
     place = SectionPlace{};
     place.address = x;
     place.type = header.type;
@@ -46,17 +47,19 @@ bool general_at(const uint8_t* image, size_t size, uint32_t x, SectionPlace& pla
 bool walk_sections(const uint8_t* image, size_t size, uint32_t start, std::vector<SectionPlace>& sections,
                    LastError& err) {
     sections.clear();
+    const uint32_t boot2 =
+        prolog_layout(start < size && has_new_gen_signature(image + start, size - start)).boot2();
     SectionPlace place;
-    if (!boot2_at(image, size, start + BOOT2_OFFSET, place, err)) return false;
+    if (!boot2_at(image, size, start + boot2, place, err)) return false;
     sections.push_back(place);
-    uint32_t offset = BOOT2_OFFSET + place.size;
+    uint32_t offset = boot2 + place.size;
 
-    std::unordered_set<uint32_t> walked{BOOT2_OFFSET};
+    std::unordered_set<uint32_t> walked{boot2};
     bool first = true;
     while (offset != 0 && offset != CHAIN_END) {
-        if (!walked.insert(offset).second) return err.fail(ERR_CHAIN_LOOPS, offset);
+        if (!walked.insert(offset).second) return err.fail(hcaimage_msg::ERR_CHAIN_LOOPS, offset);
         const uint64_t x = uint64_t(start) + offset;
-        if (x + 4 > size) return err.fail(ERR_CHAIN_OUTSIDE, unsigned(x), unsigned(size));
+        if (x + 4 > size) return err.fail(hcaimage_msg::ERR_CHAIN_OUTSIDE, unsigned(x), unsigned(size));
         uint32_t next = 0;
         if (first && is_boot_stage_type(get_be32(image + x))) {
             if (!boot2_at(image, size, uint32_t(x), place, err)) return false;

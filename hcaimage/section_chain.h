@@ -22,9 +22,10 @@ struct SectionPlace {
     bool crc_ok = false;
 };
 
-// Walks the firmware image that starts at `start` of the bytes. Fails, leaving
-// the sections walked so far, when a section reaches past the bytes, a BOOT2
-// size is out of bounds or the chain leads back to a section already walked.
+// Walks the firmware image that starts at `start` of the bytes, in either
+// prolog form. Fails, leaving the sections walked so far, when a section
+// reaches past the bytes, a BOOT2 size is out of bounds or the chain leads
+// back to a section already walked.
 // A bad CRC does not stop the walk; the section's crc_ok tells.
 bool walk_sections(const uint8_t* image, size_t size, uint32_t start, std::vector<SectionPlace>& sections,
                    LastError& err);

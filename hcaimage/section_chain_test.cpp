@@ -25,19 +25,26 @@ void expect_same_places(const HcaPlacedImage& built, const std::vector<SectionPl
 }  // namespace
 
 TEST(SectionChain, WalksEveryImageAsTheBuilderPlacedIt) {
-    HcaImageRecipe recipe;
-    recipe.boot3_words = 6;
-    recipe.chain_end = 0;
-    const HcaImage img = build_hca_image(recipe);
-    for (const HcaPlacedImage& image : img.images) {
-        std::vector<SectionPlace> sections;
-        LastError err;
-        ASSERT_TRUE(walk_sections(img.bytes.data(), img.bytes.size(), image.start, sections, err)) << err.err();
-        expect_same_places(image, sections);
-        const SectionPlace* guids = find_section(sections, SECT_GUID);
-        ASSERT_NE(nullptr, guids);
-        EXPECT_EQ(image.find(SECT_GUID).data_at(), guids->data);
-        EXPECT_EQ(32u, guids->data_bytes);
+    HcaImageRecipe failsafe;
+    failsafe.boot3_words = 6;
+    failsafe.chain_end = 0;
+    // BOOT2 after the signature and the prolog; two MAC addresses after the GUIDs.
+    HcaImageRecipe new_gen;
+    new_gen.failsafe = false;
+    new_gen.new_generation = true;
+    new_gen.macs = {0xA0, 0xA1};
+    for (const HcaImageRecipe& recipe : {failsafe, new_gen}) {
+        const HcaImage img = build_hca_image(recipe);
+        for (const HcaPlacedImage& image : img.images) {
+            std::vector<SectionPlace> sections;
+            LastError err;
+            ASSERT_TRUE(walk_sections(img.bytes.data(), img.bytes.size(), image.start, sections, err)) << err.err();
+            expect_same_places(image, sections);
+            const SectionPlace* guids = find_section(sections, SECT_GUID);
+            ASSERT_NE(nullptr, guids);
+            EXPECT_EQ(image.find(SECT_GUID).data_at(), guids->data);
+            EXPECT_EQ(recipe.new_generation ? 48u : 32u, guids->data_bytes);
+        }
     }
 }
 

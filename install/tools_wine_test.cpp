@@ -170,6 +170,13 @@ TEST_F(ToolsWineTest, WindowsRemoteBurnerBurnsThroughTheLinuxFabricSimulator) {
     EXPECT_NE(burn.out.find("-I- Burning new FW to 2 device(s).\n"), std::string::npos) << burn.out;
     EXPECT_NE(burn.out.find("-I- BURN SUCCEEDED\n"), std::string::npos) << burn.out;
 
+    // A refusal reaches the user with the Winsock error number.
+    const RunResult refused =
+        win("netburn", {"-f", "Z:" + windows_path(sims.file("new.img")), "-s", "IB:127.0.0.1:1", "-g", "0x10"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("Failed connecting to 127.0.0.1:1 . Win socket error 10061\n"), std::string::npos)
+        << refused.out;
+
     for (int i = 0; i < 2; ++i) {
         const RunResult query = linux_tool("fwburn", {"-d", "hca" + std::to_string(i), "query"});
         ASSERT_EQ(query.status, 0) << query.out;

@@ -45,10 +45,15 @@ int ClientSocket::connect(const std::string& host, unsigned port) {
 
 void ClientSocket::shutdown() { layer_.shutdown(socket_); }
 
-void ClientSocket::sendLine(const std::string& text) {
-    std::string line = text;
-    line += '\n';
-    if (!layer_.send_all(socket_, line.data(), line.size()))
+void ClientSocket::sendLine(const std::string& text) { sendLines({text}); }
+
+void ClientSocket::sendLines(const std::vector<std::string_view>& lines) {
+    std::string bytes;
+    for (std::string_view line : lines) {
+        bytes += line;
+        bytes += '\n';
+    }
+    if (!layer_.send_all(socket_, bytes.data(), bytes.size()))
         KORVA_FAIL(ERR_SEND, layer_.error_text(layer_.last_error()).c_str());
 }
 
@@ -83,9 +88,7 @@ std::string ClientSocket::readLine() {
 }
 
 void ClientSocket::send(const std::string& message) {
-    sendLine(NEW_BUF);
-    sendLine(message);
-    sendLine(END_BUF);
+    sendLines({NEW_BUF, message, END_BUF});
 }
 
 void ClientSocket::Respond(const std::string& message) {
@@ -99,13 +102,9 @@ void ClientSocket::Respond(const std::string& message) {
             const size_t feed = message.find('\n', position + CHUNK);
             length = feed == std::string::npos ? CHUNK : feed - position;
         }
-        sendLine(first ? NEW_BUF : CONT_BUF);
-        sendLine(message.substr(position, length));
-        if (last) {
-            sendLine(END_BUF);
-            return;
-        }
-        sendLine(TO_BE_CONT);
+        const std::string_view chunk = std::string_view(message).substr(position, length);
+        sendLines({first ? NEW_BUF : CONT_BUF, chunk, last ? END_BUF : TO_BE_CONT});
+        if (last) return;
         const std::string answer = receive();
         if (answer != NS_CONTINUE) KORVA_FAIL(ERR_CONT_PROTOCOL, answer.c_str());
         position += length;

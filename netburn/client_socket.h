@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netburn/socket_layer.h"
@@ -30,6 +31,9 @@ public:
     int connect(const std::string& host, unsigned port);
 
     void sendLine(const std::string& text);
+    // Several lines in one write: a message sent line by line waits on every
+    // line after the first for the peer's delayed acknowledgement.
+    void sendLines(const std::vector<std::string_view>& lines);
     std::string readLine();
     // One message in one piece: NEW_BUF, the message, END_BUF.
     void send(const std::string& message);

@@ -97,6 +97,12 @@ protected:
         EXPECT_NE(q.out.find("VSD:             VSD of " + name(i) + "\n"), std::string::npos) << q.out;
         expect_verifies(i);
     }
+    // netburn through korvasim; the server has let go of the devices on return.
+    RunResult burn_through_korva(const std::vector<std::string>& devices, std::vector<std::string> args) {
+        InProcessKorva korva(devices);
+        args.insert(args.end(), {"-s", korva.text()});
+        return run("netburn", args);
+    }
     void expect_verifies(int i) {
         const RunResult v = run("fwburn", {"-d", name(i), "verify"});
         EXPECT_EQ(v.status, 0) << name(i) << v.out;
@@ -106,8 +112,7 @@ protected:
 TEST_F(NetburnBurnTest, FourAdaptersBurntFailsafeInOneRun) {
     make_adapters(4);
     const std::string image = new_image();
-    InProcessKorva korva(names(4));
-    const RunResult r = run("netburn", {"-f", image, "-s", korva.text(), "-g", targets(4)});
+    const RunResult r = burn_through_korva(names(4), {"-f", image, "-g", targets(4)});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("-I- Total devices:      4\n-I- Both images valid:  4\n-I- No image valid:     0\n"
                          "-I- First  image valid: 0\n-I- Second image valid: 0\n\n-I- Burning new FW to 4 device(s).\n"),
@@ -134,8 +139,7 @@ TEST_F(NetburnBurnTest, ACurrentImageInTheWayOfTheNewFirstCopyIsMovedFirst) {
     vtsim({"load", name(1), file("moved.bin")});
 
     const std::string image = new_image();
-    InProcessKorva korva(names(2));
-    const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+    const RunResult o = burn_through_korva(names(2), {"-f", image, "-g", targets(2)});
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_NE(o.out.find("-I- Second image valid: 1\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("-I- Device: " + guid_text(guid(1)) +
@@ -152,8 +156,7 @@ TEST_F(NetburnBurnTest, AChangedInvariantSectorIsUpdated) {
     HcaImageRecipe recipe;
     recipe.is_version = 2;
     const std::string image = new_image(recipe);
-    InProcessKorva korva(names(2));
-    const Outcome o = netburn({"-f", image, "-s", korva.text(), "-g", targets(2)});
+    const RunResult o = burn_through_korva(names(2), {"-f", image, "-g", targets(2)});
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_NE(o.out.find("-I- Changes in invariant sector detected for 2 devices.\n"
                          "-I- Updating invariant sector (non failsafe) ...  Done.\n"),

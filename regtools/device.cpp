@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "regtools/regtools_messages.h"
+
 void print_system_error(const char* prefix, int err) {
-    fprintf(stderr, "%s: %s\n", prefix, vtcr_strerror(err));
+    fprintf(stderr, regtools_msg::SYSTEM_ERROR, prefix, vtcr_strerror(err));
 }
 
 unsigned long unchecked_number(const char* text) {

@@ -7,14 +7,9 @@
 
 #include "common/numbers.h"
 #include "regtools/device.h"
+#include "regtools/regtools_messages.h"
 
 namespace {
-
-const char* const VREAD_USAGE = "%s <device> <addr> [<i2c_slave>]\n";
-const char* const VWRITE_USAGE = "%s <device> <addr> <value> [<i2c_slave>]\n";
-const char* const READ_SHORT = "Read only %d bytes\n";
-const char* const WRITE_SHORT = "Write only %d bytes\n";
-const char* const READ_RESULT = "Read 0x%08x:0x%08x\n";
 
 constexpr int WORD_BYTES = 4;
 
@@ -27,7 +22,7 @@ int access_register(int argc, char** argv, bool write) {
     uint32_t address = 0;
     uint32_t value = 0;
     if (argc < 2 + numbers || !given_number(argv[2], address) || (write && !given_number(argv[3], value))) {
-        printf(write ? VWRITE_USAGE : VREAD_USAGE, argv[0]);
+        printf(write ? regtools_msg::VWRITE_USAGE : regtools_msg::VREAD_USAGE, argv[0]);
         return 1;
     }
     const char* device_name = argv[1];
@@ -45,11 +40,11 @@ int access_register(int argc, char** argv, bool write) {
         return 1;
     }
     if (moved < WORD_BYTES) {
-        printf(write ? WRITE_SHORT : READ_SHORT, moved);
+        printf(write ? regtools_msg::WRITE_SHORT : regtools_msg::READ_SHORT, moved);
         return 1;
     }
     if (write) return 0;
-    printf(READ_RESULT, address, value);
+    printf(regtools_msg::READ_RESULT, address, value);
     return WORD_BYTES;
 }
 

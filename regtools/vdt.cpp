@@ -4,13 +4,9 @@
 #include <cstring>
 
 #include "devaccess/vtcr.h"
+#include "regtools/regtools_messages.h"
 
 namespace {
-
-const char* const USAGE = "%s: List available vdt devices.\nUsage: %s status\n";
-const char* const LIST_FAILED = "-E- Error getting devices\n";
-const char* const FOUND = "Found %d devices:\n";
-const char* const DEVICE_LINE = "  %s\n";
 
 constexpr int BUFFER_SIZE = 1024;
 constexpr int ALL_KINDS = -1;
@@ -19,20 +15,20 @@ constexpr int ALL_KINDS = -1;
 
 int vdt_main(int argc, char** argv) {
     if (argc != 2 || strcmp(argv[1], "status") != 0) {
-        printf(USAGE, argv[0], argv[0]);
+        printf(regtools_msg::VDT_USAGE, argv[0], argv[0]);
         return 1;
     }
     char buffer[BUFFER_SIZE + 1] = {};
     const int count = vdevices(buffer, BUFFER_SIZE, ALL_KINDS);
     if (count < 0) {
-        printf("%s", LIST_FAILED);
+        printf("%s", regtools_msg::LIST_FAILED);
         return 1;
     }
-    printf(FOUND, count);
+    printf(regtools_msg::FOUND, count);
     // The extra NUL past the library's part keeps a miscounted list inside the buffer.
     const char* name = buffer;
     for (int i = 0; i < count && name < buffer + BUFFER_SIZE; ++i) {
-        printf(DEVICE_LINE, name);
+        printf(regtools_msg::DEVICE_LINE, name);
         name += strlen(name) + 1;
     }
     return 0;

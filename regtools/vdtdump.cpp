@@ -4,14 +4,9 @@
 
 #include "regtools/device.h"
 #include "regtools/dump_tables.h"
+#include "regtools/regtools_messages.h"
 
 namespace {
-
-const char* const USAGE = "Usage: %s <device> [i2c-slave].\n";
-const char* const OPEN_FAILED = "Unable to open device %s. Exiting.\n";
-const char* const READ_FAILED = "Unable to read address 0x%8.8x.Error code: %d.\n";
-const char* const UNEXPECTED_ID = "Unexpected id: Hca: 0x%8.8x. Switch: 0x%8.8x Exiting.\n";
-const char* const REGISTER_LINE = "0x%8.8x 0x%8.8x\n";
 
 constexpr int WORD_BYTES = 4;
 
@@ -20,7 +15,7 @@ uint32_t read_word(const WordReader& read, uint32_t address, FILE* err) {
     unsigned int value = 0;
     const int moved = read(address, value);
     if (moved != WORD_BYTES) {
-        fprintf(err, READ_FAILED, address, moved);
+        fprintf(err, regtools_msg::READ_FAILED, address, moved);
         return 0;
     }
     return value;
@@ -42,12 +37,12 @@ int choose_dump_table(uint32_t hca_id_word, uint32_t switch_id_word) {
 
 int vdtdump_main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
-        fprintf(stderr, USAGE, argv[0]);
+        fprintf(stderr, regtools_msg::VDTDUMP_USAGE, argv[0]);
         return 2;
     }
     ScopedDevice device(vopen(argv[1]));
     if (!device) {
-        fprintf(stderr, OPEN_FAILED, argv[1]);
+        fprintf(stderr, regtools_msg::OPEN_FAILED, argv[1]);
         return 1;
     }
     if (argc == 3) vset_i2c_slave(device.get(), static_cast<unsigned char>(unchecked_number(argv[2])));
@@ -62,9 +57,10 @@ int dump_registers(const WordReader& read, FILE* out, FILE* err) {
     const uint32_t switch_id = read_word(read, SWITCH_ID_ADDRESS, err) & 0xFFFF;
     const int table = choose_dump_table(hca_id, switch_id);
     if (table == 0) {
-        fprintf(err, UNEXPECTED_ID, hca_id, switch_id);
+        fprintf(err, regtools_msg::UNEXPECTED_ID, hca_id, switch_id);
         return 1;
     }
-    for (const uint32_t address : dump_table(table)) fprintf(out, REGISTER_LINE, address, read_word(read, address, err));
+    for (const uint32_t address : dump_table(table))
+        fprintf(out, regtools_msg::REGISTER_LINE, address, read_word(read, address, err));
     return 0;
 }

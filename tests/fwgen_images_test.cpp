@@ -93,6 +93,48 @@ TEST_F(FwgenImages, BurnThenUpdateFailsafeWithANewerBuild) {
     }
 }
 
+// A new-generation adapter's image has no failsafe area: it verifies and
+// queries as one image at 0, and a first install writes it without failsafe.
+TEST_F(FwgenImages, NewGenerationExampleVerifiesQueriesAndInstalls) {
+    const Example NEW_GEN = {"vt25408_newgen", "VT25408", {}};
+    const RunResult built = fwgen(NEW_GEN, file("ng.bin"), {"-format", "binary"});
+    ASSERT_EQ(built.status, 0) << built.out;
+    const RunResult verify = run("fwburn", {"-i", file("ng.bin"), "verify"});
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    // BOOT2 follows the signature and the ten prolog words.
+    EXPECT_EQ(verify.out.rfind("\nShort image:\n     /0x00000038-0x00000147 (0x000110)/ (BOOT2) - OK\n", 0), 0u)
+        << verify.out;
+    const std::string queried_fields =
+        "Image type:      Short\n"
+        "FW Version:      1.2.0\n"
+        "Device ID:       25408\n"
+        "Chip Revision:   A0\n"
+        "GUID Des:        Node             Port1            Port2            Sys image\n";
+    const std::string texts =
+        "\nBoard ID:        Example new-generation board (VT_25408000001)\n"
+        "VSD:             Example new-generation board\n"
+        "PSID:            VT_25408000001\n";
+    const RunResult query = run("fwburn", {"-i", file("ng.bin"), "query"});
+    EXPECT_EQ(query.status, 0) << query.out;
+    // The system image GUID left 0 takes the node GUID.
+    EXPECT_EQ(query.out, queried_fields +
+                             "GUIDs:           0002c90100000100 0002c90100000101 0002c90100000102 0002c90100000100 " +
+                             texts);
+
+    // No simulated adapter of the new generation exists; the flash of a
+    // two-port parallel one takes the image all the same.
+    vtsim({"create", "hca", "--dev-id", "25208", "--flash", "amd-4m"});
+    const RunResult install = run("fwburn", {"-d", "hca", "-i", file("ng.bin"), "-nofs", "-guid", "0x0002c90000001000",
+                                             "-use_image_ps", "-y", "-silent", "burn"});
+    ASSERT_EQ(install.status, 0) << install.out;
+    const RunResult on_flash = run("fwburn", {"-d", "hca", "verify"});
+    EXPECT_EQ(on_flash.status, 0) << on_flash.out;
+    EXPECT_EQ(on_flash.out, verify.out);
+    EXPECT_EQ(run("fwburn", {"-d", "hca", "query"}).out,
+              queried_fields + "GUIDs:           0002c90000001000 0002c90000001001 0002c90000001002 0002c90000001003 " +
+                  texts);
+}
+
 TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
     // VT26418 builds for 25418: the source must carry that device's stamp.
     std::string source = text_of(EXAMPLES + "vt25408_newgen.fw");

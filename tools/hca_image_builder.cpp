@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t SIGNATURE = 0x5A445A44;
 constexpr uint32_t PROLOG_SIZE = 0x28;
+constexpr uint32_t NEW_GEN_WORDS[4] = {0x56544657, 0x8CDFD000, 0xDEAD9270, 0x4154BEEF};
 constexpr uint32_t PS_CRC_AT = 0x104;
 
 void append_words(std::vector<uint8_t>& out, const std::vector<uint32_t>& words) {
@@ -47,11 +48,13 @@ void append_boot_stage(std::vector<uint8_t>& out, uint32_t words, uint32_t seed,
 
 // One firmware image copy at offset 0 of its own buffer.
 std::vector<uint8_t> build_copy(const HcaImageRecipe& recipe, HcaPlacedImage& placed) {
-    std::vector<uint8_t> out(PROLOG_SIZE, 0);
+    const uint32_t prolog_at = recipe.new_generation ? 16 : 0;
+    const uint32_t boot2_at = prolog_at + PROLOG_SIZE;
+    std::vector<uint8_t> out(boot2_at, 0);
     placed.sections.clear();
 
     append_boot_stage(out, recipe.boot2_words, 2);
-    placed.sections.push_back({true, 0, PROLOG_SIZE, uint32_t(out.size()) - PROLOG_SIZE});
+    placed.sections.push_back({true, 0, boot2_at, uint32_t(out.size()) - boot2_at});
     if (recipe.boot3_words) {
         const uint32_t at = uint32_t(out.size());
         append_boot_stage(out, *recipe.boot3_words, 3);
@@ -60,7 +63,9 @@ std::vector<uint8_t> build_copy(const HcaImageRecipe& recipe, HcaPlacedImage& pl
 
     std::vector<HcaSection> sections = recipe.before_guids;
     std::vector<uint8_t> guid_words;
-    for (uint64_t g : recipe.guids) {
+    std::vector<uint64_t> entries = recipe.guids;
+    entries.insert(entries.end(), recipe.macs.begin(), recipe.macs.end());
+    for (uint64_t g : entries) {
         append_be32(guid_words, uint32_t(g >> 32));
         append_be32(guid_words, uint32_t(g));
     }
@@ -101,10 +106,14 @@ std::vector<uint8_t> build_copy(const HcaImageRecipe& recipe, HcaPlacedImage& pl
         const uint8_t sum = uint8_t(info_ptr + (info_ptr >> 8) + (info_ptr >> 16));
         info_ptr |= uint32_t(uint8_t(-sum)) << 24;
     }
+    // A new-generation prolog's seventh word tells the boot code how failsafe
+    // updates are done: enabled, zebra size 5, and its check byte.
     const std::vector<uint32_t> prolog = {0x0F0F0001, 0x0F0F0002, 0x0F0F0003, 0x0F0F0004,
                                           uint32_t(recipe.chip_revision) << 24 | uint32_t(recipe.is_version) << 16,
-                                          0, 0, info_ptr, image_size, guid_ptr};
-    for (size_t i = 0; i < prolog.size(); ++i) put_be32(out.data() + 4 * i, prolog[i]);
+                                          0, recipe.new_generation ? 0xF300000Du : 0, info_ptr, image_size, guid_ptr};
+    if (recipe.new_generation)
+        for (size_t i = 0; i < 4; ++i) put_be32(out.data() + 4 * i, NEW_GEN_WORDS[i]);
+    for (size_t i = 0; i < prolog.size(); ++i) put_be32(out.data() + prolog_at + 4 * i, prolog[i]);
     placed.size = image_size;
     return out;
 }
@@ -187,6 +196,8 @@ HcaImage build_hca_image(const HcaImageRecipe& recipe) {
     HcaPlacedImage placed;
     const std::vector<uint8_t> copy = build_copy(recipe, placed);
 
+    if (recipe.new_generation && recipe.failsafe)
+        throw std::invalid_argument("a new-generation image has no failsafe area");
     if (!recipe.failsafe) {
         image.bytes = copy;
         image.images.push_back(placed);

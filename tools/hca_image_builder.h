@@ -34,6 +34,10 @@ HcaInfoEntry info_vsd(const std::string& vsd);    // 208 bytes, plain order
 
 struct HcaImageRecipe {
     bool failsafe = true;
+    // The new-generation form: one copy at 0 that begins with the four
+    // signature words, its prolog after them. Has no failsafe area, so it
+    // takes failsafe = false.
+    bool new_generation = false;
     uint32_t sector_size = 0x10000;  // S
     uint32_t flash_size = 0x400000;  // recorded in the invariant boot code
     uint8_t chip_revision = 0xA0;
@@ -42,6 +46,8 @@ struct HcaImageRecipe {
     // In the order node, port 1, port 2, system image; the GUID section holds exactly these.
     std::vector<uint64_t> guids = {0x0002C90100000100, 0x0002C90100000101, 0x0002C90100000102,
                                    0x0002C90100000103};
+    // MAC addresses after the GUIDs in the GUID section (new-generation images).
+    std::vector<uint64_t> macs;
     // Pointer sector texts (failsafe only), stored in the grouped byte order.
     std::string vsd = "Example board VSD";
     std::string psid = "VT_0000000001";

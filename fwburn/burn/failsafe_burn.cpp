@@ -12,8 +12,8 @@ namespace {
 
 constexpr uint32_t ERASED_WORD = 0xFFFFFFFF;
 
-const char* const PS_NAME[2] = {NAME_PPS, NAME_SPS};
-const char* const COPY_NAME[2] = {NAME_COPY_PRIMARY, NAME_COPY_SECONDARY};
+const char* const PS_NAME[2] = {fwburn_burn_msg::NAME_PPS, fwburn_burn_msg::NAME_SPS};
+const char* const COPY_NAME[2] = {fwburn_burn_msg::NAME_COPY_PRIMARY, fwburn_burn_msg::NAME_COPY_SECONDARY};
 
 bool overlaps(uint64_t a, uint64_t a_size, uint64_t b, uint64_t b_size) { return a < b + b_size && b < a + a_size; }
 
@@ -83,7 +83,7 @@ bool FailsafeBurn::program_word(uint32_t address, uint32_t value) {
 bool FailsafeBurn::check_not_over_other(int keep, uint32_t destination, uint32_t size) {
     const FlashPs& other = ps_[keep];
     if (other.valid && overlaps(destination, size, other.start, other.size))
-        return err_.fail(ERR_OVERLAPS_VALID, size, destination, other.start, other.size);
+        return err_.fail(fwburn_burn_msg::ERR_OVERLAPS_VALID, size, destination, other.start, other.size);
     return true;
 }
 
@@ -105,19 +105,19 @@ std::vector<uint8_t> FailsafeBurn::pointer_sector_for(int ps, uint32_t destinati
 }
 
 bool FailsafeBurn::check_invariant_sector() {
-    log_flush(LOG_READ_IS);
+    log_flush(fwburn_burn_msg::LOG_READ_IS);
     uint32_t raw = 0;
     if (!flash_.read4(IS_SIGNATURE_OFFSET, &raw)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return flash_failed();
     }
     if (be32_to_host(raw) != FAILSAFE_SIGNATURE) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_IS_SIGNATURE, FAILSAFE_SIGNATURE, be32_to_host(raw));
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_IS_SIGNATURE, FAILSAFE_SIGNATURE, be32_to_host(raw));
     }
     std::vector<uint8_t> sector(s_);
     if (!flash_.read(0, sector.data(), s_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return flash_failed();
     }
     for (uint32_t off = 0; off < s_; off += 4) {
@@ -125,30 +125,30 @@ bool FailsafeBurn::check_invariant_sector() {
         const uint32_t in_flash = get_be32(sector.data() + off);
         // The image creator leaves unused words 0; the flash keeps them blank.
         if (in_image == in_flash || (in_image == 0 && in_flash == ERASED_WORD)) continue;
-        out_.print(LOG_DIFF_DETECTED);
+        out_.print(fwburn_burn_msg::LOG_DIFF_DETECTED);
         // Shown as the words lie in memory, as the boot code's own dump shows them.
         uint32_t image_raw, flash_raw;
         memcpy(&image_raw, image_.data() + off, 4);
         memcpy(&flash_raw, sector.data() + off, 4);
-        out_.print(MSG_IS_MISMATCH, off, image_raw, flash_raw);
-        out_.print(MSG_IS_CANT_BURN);
+        out_.print(fwburn_burn_msg::IS_MISMATCH, off, image_raw, flash_raw);
+        out_.print(fwburn_burn_msg::IS_CANT_BURN);
         if (options_.skip_is) {
-            out_.print(MSG_IS_SKIP_ALLOWED);
-            return ask(Q_CONTINUE_SKIP_IS);
+            out_.print(fwburn_burn_msg::IS_SKIP_ALLOWED);
+            return ask(fwburn_burn_msg::Q_CONTINUE_SKIP_IS);
         }
-        out_.print(MSG_IS_SKIP_HINT);
-        return err_.fail(ERR_IS_MISMATCH);
+        out_.print(fwburn_burn_msg::IS_SKIP_HINT);
+        return err_.fail(fwburn_burn_msg::ERR_IS_MISMATCH);
     }
-    out_.print(LOG_OK);
+    out_.print(fwburn_burn_msg::LOG_OK);
     return true;
 }
 
 bool FailsafeBurn::read_flash_ps() {
-    log_flush(LOG_READ_PS);
+    log_flush(fwburn_burn_msg::LOG_READ_PS);
     for (int i = 0; i < 2; ++i) {
         uint8_t head[PS_SIGNATURE_OFFSET + 4];
         if (!flash_.read(ps_address(i), head, sizeof head)) {
-            out_.print(LOG_FAILED);
+            out_.print(fwburn_burn_msg::LOG_FAILED);
             return flash_failed();
         }
         ps_[i].valid = get_be32(head + PS_SIGNATURE_OFFSET) == FAILSAFE_SIGNATURE;
@@ -161,25 +161,25 @@ bool FailsafeBurn::read_flash_ps() {
 }
 
 bool FailsafeBurn::burn_both_invalid() {
-    out_.print(MSG_BOTH_INVALID);
-    if (!ask(Q_CONTINUE_BOTH_INVALID)) return false;
-    log_flush(LOG_BURN_NO_SIGNATURES);
+    out_.print(fwburn_burn_msg::BOTH_INVALID);
+    if (!ask(fwburn_burn_msg::Q_CONTINUE_BOTH_INVALID)) return false;
+    log_flush(fwburn_burn_msg::LOG_BURN_NO_SIGNATURES);
     if (!write_with_progress(flash_, s_, image_.data() + s_, uint32_t(image_.size()) - s_, options_.show_progress,
                              err_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    out_.print(LOG_PROGRESS_OK);
-    log_flush(LOG_RESTORE_SIGNATURES);
+    out_.print(fwburn_burn_msg::LOG_PROGRESS_OK);
+    log_flush(fwburn_burn_msg::LOG_RESTORE_SIGNATURES);
     if (!set_signature(0)) {
-        out_.print(LOG_FAILED_PPS_SIGNATURE);
+        out_.print(fwburn_burn_msg::LOG_FAILED_PPS_SIGNATURE);
         return false;
     }
     if (!set_signature(1)) {
-        out_.print(LOG_FAILED_SPS_SIGNATURE);
+        out_.print(fwburn_burn_msg::LOG_FAILED_SPS_SIGNATURE);
         return false;
     }
-    out_.print(LOG_OK);
+    out_.print(fwburn_burn_msg::LOG_OK);
     return true;
 }
 
@@ -187,95 +187,95 @@ bool FailsafeBurn::burn_both_invalid() {
 // signature: until the last step the flash's other image stays the bootable one.
 bool FailsafeBurn::burn_image(const char* name, int ps, uint32_t source, uint32_t size, uint32_t destination) {
     const uint32_t n = ps_address(ps);
-    log_flush(format_text(LOG_BURN_IMAGE, name));
+    log_flush(format_text(fwburn_burn_msg::LOG_BURN_IMAGE, name));
     if (!invalidate(ps)) {
-        out_.print(LOG_FAILED_INVALIDATING);
+        out_.print(fwburn_burn_msg::LOG_FAILED_INVALIDATING);
         return false;
     }
     ps_[ps].valid = false;
     if (uint64_t(source) + size > image_.size()) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_INVALID_IMAGE_SMALL);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_INVALID_IMAGE_SMALL);
     }
     if (!check_not_over_other(1 - ps, destination, size) ||
         !write_with_progress(flash_, destination, image_.data() + source, size, options_.show_progress, err_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    out_.print(LOG_PROGRESS_OK);
-    log_flush(format_text(LOG_RESTORING_SIGNATURE, name));
+    out_.print(fwburn_burn_msg::LOG_PROGRESS_OK);
+    log_flush(format_text(fwburn_burn_msg::LOG_RESTORING_SIGNATURE, name));
     const std::vector<uint8_t> sector = pointer_sector_for(ps, destination, size);
     if (!write_with_progress(flash_, n, sector.data(), s_, false, err_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
     if (!set_signature(ps)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    out_.print(LOG_OK_WIDE);
+    out_.print(fwburn_burn_msg::LOG_OK_WIDE);
     ps_[ps] = {true, destination, size};
     return true;
 }
 
 bool FailsafeBurn::copy_image(int from, int to) {
     const bool progress = options_.show_progress;
-    log_flush(format_text(LOG_REPAIRING, COPY_NAME[from], COPY_NAME[to]));
-    log_flush(format_text(LOG_READ_PS_STEP, PS_NAME[from]));
+    log_flush(format_text(fwburn_burn_msg::LOG_REPAIRING, COPY_NAME[from], COPY_NAME[to]));
+    log_flush(format_text(fwburn_burn_msg::LOG_READ_PS_STEP, PS_NAME[from]));
     std::vector<uint8_t> ps(PS_SIZE);
     if (!flash_.read(ps_address(from), ps.data(), PS_SIZE, progress)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return flash_failed();
     }
-    erase_clear(format_text(STEP_READ_PS, PS_NAME[from]));
+    erase_clear(format_text(fwburn_burn_msg::STEP_READ_PS, PS_NAME[from]));
     const uint32_t signature = get_be32(ps.data() + PS_SIGNATURE_OFFSET);
     if (signature != FAILSAFE_SIGNATURE) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_COPY_BAD_SIGNATURE, from, signature);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_COPY_BAD_SIGNATURE, from, signature);
     }
     const uint32_t start = get_be32(ps.data() + PS_START_OFFSET);
     const uint32_t size = get_be32(ps.data() + PS_IMAGE_SIZE_OFFSET);
     const uint32_t destination = to == 0 ? 3 * s_ : secondary_location(s_, size);
     if (uint64_t(start) + size > flash_.get_size()) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_COPY_OUTSIDE, from, size, start);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_COPY_OUTSIDE, from, size, start);
     }
     if (overlaps(destination, size, start, size)) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_OVERLAPS_VALID, size, destination, start, size);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_OVERLAPS_VALID, size, destination, start, size);
     }
 
-    log_flush(LOG_READ_FW_STEP);
+    log_flush(fwburn_burn_msg::LOG_READ_FW_STEP);
     std::vector<uint8_t> fw(size);
     if (!flash_.read(start, fw.data(), size, progress)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return flash_failed();
     }
-    erase_clear(format_text(STEP_READ_FW));
-    log_flush(LOG_WRITE_FW_STEP);
+    erase_clear(format_text(fwburn_burn_msg::STEP_READ_FW));
+    log_flush(fwburn_burn_msg::LOG_WRITE_FW_STEP);
     if (!write_with_progress(flash_, destination, fw.data(), size, progress, err_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    erase_clear(format_text(STEP_WRITE_FW));
+    erase_clear(format_text(fwburn_burn_msg::STEP_WRITE_FW));
 
     put_be32(ps.data() + PS_START_OFFSET, destination);
     put_be32(ps.data() + PS_CRC_OFFSET, pointer_sector_crc(ps.data()));
     put_be32(ps.data() + PS_SIGNATURE_OFFSET, ERASED_WORD);
-    log_flush(format_text(LOG_WRITE_PS_STEP, PS_NAME[to]));
+    log_flush(format_text(fwburn_burn_msg::LOG_WRITE_PS_STEP, PS_NAME[to]));
     if (!write_with_progress(flash_, ps_address(to), ps.data(), PS_SIZE, progress, err_)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    erase_clear(format_text(STEP_WRITE_PS, PS_NAME[to]));
+    erase_clear(format_text(fwburn_burn_msg::STEP_WRITE_PS, PS_NAME[to]));
 
-    log_flush(LOG_SIGNATURE_STEP);
+    log_flush(fwburn_burn_msg::LOG_SIGNATURE_STEP);
     if (!program_word(ps_address(to) + PS_SIGNATURE_OFFSET, signature)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return false;
     }
-    erase_clear(format_text(STEP_SIGNATURE));
-    out_.print(LOG_COPY_OK);
+    erase_clear(format_text(fwburn_burn_msg::STEP_SIGNATURE));
+    out_.print(fwburn_burn_msg::LOG_COPY_OK);
     ps_[to] = {true, destination, size};
     return true;
 }
@@ -286,19 +286,20 @@ bool FailsafeBurn::dual_burn() {
     const uint32_t start1 = image_word(ps_address(1) + PS_START_OFFSET);
     const uint32_t size1 = image_word(ps_address(1) + PS_IMAGE_SIZE_OFFSET);
     if (uint64_t(start0) + size0 > image_.size() || uint64_t(start1) + size1 > image_.size())
-        return err_.fail(ERR_INVALID_IMAGE_SMALL);
-    if (size0 != size1) return err_.fail(ERR_INVALID_IMAGE_SIZES);
+        return err_.fail(fwburn_burn_msg::ERR_INVALID_IMAGE_SMALL);
+    if (size0 != size1) return err_.fail(fwburn_burn_msg::ERR_INVALID_IMAGE_SIZES);
     uint32_t raw = 0;
     if (!flash_.read4(ps_address(0) + PS_IMAGE_SIZE_OFFSET, &raw)) {
-        out_.print(LOG_FAILED);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
         return flash_failed();
     }
     // A new image larger than the flash's primary would reach into the flash's
     // secondary, which must stay intact until the primary is signed again.
     if (be32_to_host(raw) < size0)
-        return burn_image(NAME_SECONDARY, 1, start1, size1, start1) &&
-               burn_image(NAME_PRIMARY, 0, start0, size0, start0);
-    return burn_image(NAME_PRIMARY, 0, start0, size0, start0) && burn_image(NAME_SECONDARY, 1, start1, size1, start1);
+        return burn_image(fwburn_burn_msg::NAME_SECONDARY, 1, start1, size1, start1) &&
+               burn_image(fwburn_burn_msg::NAME_PRIMARY, 0, start0, size0, start0);
+    return burn_image(fwburn_burn_msg::NAME_PRIMARY, 0, start0, size0, start0) &&
+           burn_image(fwburn_burn_msg::NAME_SECONDARY, 1, start1, size1, start1);
 }
 
 // One image remains, alternating between the location at 3S and the one after it.
@@ -307,12 +308,12 @@ bool FailsafeBurn::single_burn() {
     const uint32_t new_size = image_word(ps_address(0) + PS_IMAGE_SIZE_OFFSET);
     if (!ps_[0].valid && ps_[1].valid) {
         if (uint64_t(new_start) + new_size <= ps_[1].start)
-            return burn_image(NAME_FIRST, 0, new_start, new_size, 3 * s_) && invalidate(1);
+            return burn_image(fwburn_burn_msg::NAME_FIRST, 0, new_start, new_size, 3 * s_) && invalidate(1);
         if (!copy_image(1, 0)) return false;
     }
     if (ps_[0].valid && ps_[1].valid) {
         if (!invalidate(1)) {
-            out_.print(LOG_FAILED_SHORT);
+            out_.print(fwburn_burn_msg::LOG_FAILED_SHORT);
             return false;
         }
         ps_[1].valid = false;
@@ -320,36 +321,37 @@ bool FailsafeBurn::single_burn() {
     if (ps_[0].valid && !ps_[1].valid) {
         const uint32_t location = secondary_location(s_, new_size);
         if (uint64_t(location) >= uint64_t(ps_[0].start) + ps_[0].size)
-            return burn_image(NAME_SECOND, 1, new_start, new_size, location) && invalidate(0);
-        return copy_image(0, 1) && burn_image(NAME_FIRST, 0, new_start, new_size, 3 * s_) && invalidate(1);
+            return burn_image(fwburn_burn_msg::NAME_SECOND, 1, new_start, new_size, location) && invalidate(0);
+        return copy_image(0, 1) && burn_image(fwburn_burn_msg::NAME_FIRST, 0, new_start, new_size, 3 * s_) &&
+               invalidate(1);
     }
-    out_.print(LOG_BAD_FLASH_STATE, ps_[0].valid, ps_[1].valid);
-    return err_.fail(ERR_BAD_FLASH_STATE, ps_[0].valid, ps_[1].valid);
+    out_.print(fwburn_burn_msg::LOG_BAD_FLASH_STATE, ps_[0].valid, ps_[1].valid);
+    return err_.fail(fwburn_burn_msg::ERR_BAD_FLASH_STATE, ps_[0].valid, ps_[1].valid);
 }
 
 bool FailsafeBurn::run() {
     flash_.clear_error();
     if (s_ == 0 || image_.size() < 3 * uint64_t(s_)) {
-        out_.print(LOG_FAILED);
-        return err_.fail(ERR_IMAGE_TOO_SMALL);
+        out_.print(fwburn_burn_msg::LOG_FAILED);
+        return err_.fail(fwburn_burn_msg::ERR_IMAGE_TOO_SMALL);
     }
     if (!check_invariant_sector()) return false;
 
     for (int i = 0; i < 2; ++i) {
         const uint32_t signature = image_word(ps_address(i) + PS_SIGNATURE_OFFSET);
         if (signature != FAILSAFE_SIGNATURE)
-            return err_.fail(ERR_BAD_IMAGE_SIGNATURE, PS_NAME[i], signature, FAILSAFE_SIGNATURE);
+            return err_.fail(fwburn_burn_msg::ERR_BAD_IMAGE_SIGNATURE, PS_NAME[i], signature, FAILSAFE_SIGNATURE);
     }
     signature_ = image_word(ps_address(0) + PS_SIGNATURE_OFFSET);
     for (int i = 0; i < 2; ++i) put_be32(image_.data() + ps_address(i) + PS_SIGNATURE_OFFSET, ERASED_WORD);
 
     if (!read_flash_ps()) return false;
     if (!ps_[0].valid && !ps_[1].valid) return burn_both_invalid();
-    out_.print(LOG_OK);
+    out_.print(fwburn_burn_msg::LOG_OK);
 
     if (!options_.single_image) {
         if (ps_[0].valid != ps_[1].valid) {
-            out_.print(LOG_REPARABLE);
+            out_.print(fwburn_burn_msg::LOG_REPARABLE);
             const int valid = ps_[0].valid ? 0 : 1;
             if (!copy_image(valid, 1 - valid)) return false;
         }

@@ -20,18 +20,20 @@ AmdCommandSet::Unlock AmdCommandSet::unlock_addresses() const {
 }
 
 bool AmdCommandSet::reset() {
-    if (!cfi_.write_cycle(0x555, 0xF0)) return cfi_.fail(ERR_AMD_RESET, std::string(cfi_.err()).c_str());
+    if (!cfi_.write_cycle(0x555, 0xF0))
+        return cfi_.fail(fwburn_flash_msg::ERR_AMD_RESET, std::string(cfi_.err()).c_str());
     return true;
 }
 
 bool AmdCommandSet::enter_bypass() {
     if (!cfi_.write_cycle(0x555, 0xAA) || !cfi_.write_cycle(0x2AA, 0x55) || !cfi_.write_cycle(0x555, 0x20))
-        return cfi_.fail(ERR_UNLOCK_BYPASS);
+        return cfi_.fail(fwburn_flash_msg::ERR_UNLOCK_BYPASS);
     return true;
 }
 
 bool AmdCommandSet::leave_bypass() {
-    if (!cfi_.write_cycle(0x555, 0x90) || !cfi_.write_cycle(0x2AA, 0x00)) return cfi_.fail(ERR_RELOCK_BYPASS);
+    if (!cfi_.write_cycle(0x555, 0x90) || !cfi_.write_cycle(0x2AA, 0x00))
+        return cfi_.fail(fwburn_flash_msg::ERR_RELOCK_BYPASS);
     return true;
 }
 
@@ -59,12 +61,12 @@ bool AmdCommandSet::wait_programmed(uint32_t address, const uint8_t* expected, u
                                                                                                    : Poll::AGAIN;
         },
         timed_out);
-    if (timed_out) return cfi_.fail(ERR_AMD_NOT_STABLE);
+    if (timed_out) return cfi_.fail(fwburn_flash_msg::ERR_AMD_NOT_STABLE);
     return ok;
 }
 
 bool AmdCommandSet::write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify) {
-    if (address & 3) return cfi_.fail(ERR_ADDRESS_ALIGN);
+    if (address & 3) return cfi_.fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     const bool bypass = cfi_.options().unlock_bypass;
     if (bypass && !enter_bypass()) return false;
@@ -117,7 +119,7 @@ bool AmdCommandSet::erase_sector(uint32_t address) {
             sleep_ms(ERASE_POLL_MS);
             erased = word == 0xFFFFFFFF;
         }
-        if (!erased) return cfi_.fail(ERR_ERASE_TIMEOUT);
+        if (!erased) return cfi_.fail(fwburn_flash_msg::ERR_ERASE_TIMEOUT);
     }
     return true;
 }

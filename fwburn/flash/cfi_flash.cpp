@@ -61,7 +61,7 @@ bool CfiFlash::open(const char* device, bool force_lock, bool skip_init, const F
 }
 
 bool CfiFlash::setup_gpio() {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     const uint32_t regs[4] = {GPIO_DIR, GPIO_POL, GPIO_MODE, GPIO_DATA};
     uint32_t saved[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
@@ -74,7 +74,7 @@ bool CfiFlash::setup_gpio() {
 }
 
 bool CfiFlash::select_bank(uint32_t bank) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     return cr_write(BANK_MASK_REG, BANK_GPIO_BITS) && cr_write(BANK_DATA_REG, (bank & 7) << 4);
 }
 
@@ -84,12 +84,12 @@ bool CfiFlash::wait_gateway(const char* operation) {
         if (!cr_read(GATEWAY_CMD, v)) return false;
         if (v < GATEWAY_BUSY_FROM) return true;
     }
-    return fail(ERR_CFI_GATEWAY_TIMEOUT, operation);
+    return fail(fwburn_flash_msg::ERR_CFI_GATEWAY_TIMEOUT, operation);
 }
 
 bool CfiFlash::read4(uint32_t address, uint32_t* word) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
-    if (address & 3) return fail(ERR_ADDRESS_ALIGN);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (address & 3) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     if (!set_bank_for(address)) return false;
     uint32_t v = 0;
     if (!cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_READ) || !wait_gateway("Read") ||
@@ -100,7 +100,7 @@ bool CfiFlash::read4(uint32_t address, uint32_t* word) {
 }
 
 bool CfiFlash::write_cycle(uint32_t address, uint8_t byte) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     return cr_write(GATEWAY_DATA, uint32_t(byte) << 24) &&
            cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
 }
@@ -125,9 +125,9 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
         at10[3] = 0;
         memcpy(at20, buf + 0x20, 7);
         at20[7] = 0;
-        output().print(MSG_CFI_RECEIVED_10, at10);
-        output().print(MSG_CFI_RECEIVED_20, at20);
-        return fail(ERR_CFI_QUERY);
+        output().print(fwburn_flash_msg::CFI_RECEIVED_10, at10);
+        output().print(fwburn_flash_msg::CFI_RECEIVED_20, at20);
+        return fail(fwburn_flash_msg::ERR_CFI_QUERY);
     }
     auto at = [&](uint32_t x) { return buf[s * x]; };
 
@@ -151,14 +151,14 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
     r.max_buffer_timeout = at(0x24) ? scaled(r.typical_buffer_timeout, at(0x24)) : 0;
     r.max_block_erase_timeout = scaled(r.typical_block_erase_timeout, at(0x25));
     r.max_chip_erase_timeout = at(0x26) ? scaled(r.typical_chip_erase_timeout, at(0x26)) : 0;
-    if (at(0x27) >= 32) return fail(ERR_CFI_DEVICE_SIZE, int(at(0x27)));
+    if (at(0x27) >= 32) return fail(fwburn_flash_msg::ERR_CFI_DEVICE_SIZE, int(at(0x27)));
     r.device_size = pow2(at(0x27));
     r.interface_code = le16(at(0x28), at(0x29));
     r.write_buffer_size = at(0x2A) ? pow2(at(0x2A)) : 0;
 
     const uint32_t regions = buf[s * 0x2C];
     if (regions > uint32_t(FlashGeometry::MAX_REGIONS))
-        return fail(ERR_CFI_TOO_MANY_REGIONS, int(regions), FlashGeometry::MAX_REGIONS);
+        return fail(fwburn_flash_msg::ERR_CFI_TOO_MANY_REGIONS, int(regions), FlashGeometry::MAX_REGIONS);
     if (!read(0x2C * s, buf + 0x2C * s, 4 * s * (regions + 1))) return false;
     r.region_count = int(regions);
     for (uint32_t i = 0; i < regions; ++i) {
@@ -173,10 +173,10 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
     // the work buffer too.
     const uint32_t t = r.primary_table;
     const uint32_t end = s * (t + 12) + 1;
-    if (end > QUERY_SIZE) return fail(ERR_CFI_EXT_TOO_LARGE, int(QUERY_SIZE));
+    if (end > QUERY_SIZE) return fail(fwburn_flash_msg::ERR_CFI_EXT_TOO_LARGE, int(QUERY_SIZE));
     const uint32_t start = (s * t) & ~3u;
     if (!read(start, buf + start, round_up4(end) - start)) return false;
-    if (at(t) != 'P' || at(t + 1) != 'R' || at(t + 2) != 'I') return fail(ERR_CFI_BAD_PRI);
+    if (at(t) != 'P' || at(t + 1) != 'R' || at(t + 2) != 'I') return fail(fwburn_flash_msg::ERR_CFI_BAD_PRI);
     for (int i = 0; i < 3; ++i) r.extended_string[i] = char(at(t + i));
     r.major_version = at(t + 3);
     r.minor_version = at(t + 4);
@@ -204,8 +204,8 @@ bool CfiFlash::probe_flash() {
 
     constexpr uint32_t MAX_BUFFER = 32;
     if (cfi_.write_buffer_size > MAX_BUFFER)
-        return fail(ERR_CFI_BUFFER_SIZE, int(cfi_.write_buffer_size), int(MAX_BUFFER));
-    if (geometry_.region_count > 1 && !is_boot_block(geometry_)) return fail(ERR_CFI_SECTOR_SIZES);
+        return fail(fwburn_flash_msg::ERR_CFI_BUFFER_SIZE, int(cfi_.write_buffer_size), int(MAX_BUFFER));
+    if (geometry_.region_count > 1 && !is_boot_block(geometry_)) return fail(fwburn_flash_msg::ERR_CFI_SECTOR_SIZES);
 
     switch (cfi_.primary_command_set) {
     case 2:
@@ -217,8 +217,7 @@ bool CfiFlash::probe_flash() {
         else
             command_set_ = std::make_unique<IntelBufferedCommandSet>(*this);
         break;
-    default:
-        return fail(ERR_CFI_COMMAND_SET, int(cfi_.primary_command_set));
+    default: return fail(fwburn_flash_msg::ERR_CFI_COMMAND_SET, int(cfi_.primary_command_set));
     }
     return true;
 }
@@ -235,7 +234,7 @@ CfiRecord record_from_geometry(const FlashGeometry& geometry) {
 
 std::string format_cfi(const CfiRecord& r) {
     std::string out;
-    auto label = [&](const char* text) { out += format_text(CFI_LABEL, text); };
+    auto label = [&](const char* text) { out += format_text(fwburn_flash_msg::CFI_LABEL, text); };
 
     out += "\n";
     label("CFI Query String Read:");

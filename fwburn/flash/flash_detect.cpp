@@ -31,19 +31,15 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
         if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
         const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
         if (type != FLASH_TYPE_SPI) {
-            out.print(MSG_FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
+            out.print(fwburn_flash_msg::FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
             return nullptr;
         }
         auto flash = make_spi_flash();
         flash->set_port_count(1);
         return flash;
     }
-    case CORRUPTED_DEVICE_ID:
-        out.print(MSG_CORRUPTED_DEVICE_ID, dev_id);
-        [[fallthrough]];
-    default:
-        out.print(MSG_DEVICE_TYPE_UNSUPPORTED, int(dev_id));
-        return nullptr;
+    case CORRUPTED_DEVICE_ID: out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id); [[fallthrough]];
+    default: out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id)); return nullptr;
     }
 }
 
@@ -52,7 +48,7 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
 std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out) {
     ScopedDevice handle;
     if (!handle.open(device)) {
-        out.print(MSG_DETECT_CANT_OPEN, device, vtcr_strerror(errno));
+        out.print(fwburn_flash_msg::DETECT_CANT_OPEN, device, vtcr_strerror(errno));
         return nullptr;
     }
     return detect(handle.get(), out);

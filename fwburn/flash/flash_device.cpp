@@ -31,7 +31,7 @@ FlashDevice::~FlashDevice() { FlashDevice::close(); }
 // command's message ("Flash write failed: %s") would otherwise give no reason
 // or a stale one.
 bool FlashDevice::cr_read(uint32_t address, uint32_t& value) {
-    if (!device_) return fail(ERR_NOT_OPENED);
+    if (!device_) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     unsigned int v = 0;
     if (vread4(device_.get(), address, &v) != 4) return fail_text(vtcr_strerror(errno));
     value = v;
@@ -39,7 +39,7 @@ bool FlashDevice::cr_read(uint32_t address, uint32_t& value) {
 }
 
 bool FlashDevice::cr_write(uint32_t address, uint32_t value) {
-    if (!device_) return fail(ERR_NOT_OPENED);
+    if (!device_) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     if (vwrite4(device_.get(), address, value) != 4) return fail_text(vtcr_strerror(errno));
     return true;
 }
@@ -48,20 +48,20 @@ bool FlashDevice::open(const char* device, bool force_lock, bool skip_init, cons
     close();
     options_ = options;
     if (!options_.out) options_.out = &MessageSink::silent();
-    if (!device_.open(device)) return fail(ERR_DEVICE_OPEN, device, vtcr_strerror(errno));
+    if (!device_.open(device)) return fail(fwburn_flash_msg::ERR_DEVICE_OPEN, device, vtcr_strerror(errno));
     if (!lock()) {
         if (!force_lock) {
             // Nothing of the device was changed yet: leave it as found.
             device_.close();
             return false;
         }
-        output().print(MSG_FORCE_LOCK);
+        output().print(fwburn_flash_msg::FORCE_LOCK);
         locked_ = true;
     }
     if (!setup_gpio()) return false;
     if (skip_init) return true;
     if (!probe_flash()) return false;
-    if (!command_set_) return fail(ERR_NOT_OPENED);
+    if (!command_set_) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     return command_set_->reset();
 }
 
@@ -86,7 +86,7 @@ bool FlashDevice::lock() {
             return true;
         }
     }
-    return fail(ERR_SEMAPHORE);
+    return fail(fwburn_flash_msg::ERR_SEMAPHORE);
 }
 
 bool FlashDevice::unlock() {
@@ -95,9 +95,9 @@ bool FlashDevice::unlock() {
 }
 
 bool FlashDevice::read(uint32_t address, void* buffer, uint32_t length, bool show_progress) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
-    if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
-    if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (address % 4 != 0) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
+    if (length % 4 != 0) return fail(fwburn_flash_msg::ERR_LENGTH_ALIGN);
     uint8_t* out = static_cast<uint8_t*>(buffer);
     ProgressDisplay progress(output(), show_progress, length);
     for (uint32_t done = 0; done < length; done += 4) {
@@ -111,13 +111,13 @@ bool FlashDevice::read(uint32_t address, void* buffer, uint32_t length, bool sho
 }
 
 bool FlashDevice::check_read(uint32_t address, uint32_t length) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
-    if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
-    if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (address % 4 != 0) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
+    if (length % 4 != 0) return fail(fwburn_flash_msg::ERR_LENGTH_ALIGN);
     // The first word a read would refuse: the first one past the flash.
     const uint64_t end = uint64_t(address) + length;
     if (geometry_.total_size != 0 && length != 0 && end > geometry_.total_size)
-        return fail(ERR_BEYOND_FLASH, std::max(address, geometry_.total_size), geometry_.total_size);
+        return fail(fwburn_flash_msg::ERR_BEYOND_FLASH, std::max(address, geometry_.total_size), geometry_.total_size);
     return true;
 }
 
@@ -135,7 +135,7 @@ uint32_t FlashDevice::get_sector_mask() {
 
 bool FlashDevice::set_bank_for(uint32_t address) {
     if (geometry_.total_size != 0 && address >= geometry_.total_size)
-        return fail(ERR_BEYOND_FLASH, address, geometry_.total_size);
+        return fail(fwburn_flash_msg::ERR_BEYOND_FLASH, address, geometry_.total_size);
     const int64_t bank = address >> bank_shift_;
     if (bank == current_bank_) return true;
     if (!select_bank(uint32_t(bank))) return false;
@@ -144,14 +144,15 @@ bool FlashDevice::set_bank_for(uint32_t address) {
 }
 
 bool FlashDevice::erase_sector(uint32_t address) {
-    if (!is_open() || !command_set_) return fail(ERR_NOT_OPENED);
+    if (!is_open() || !command_set_) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     if (!set_bank_for(address)) return false;
     return command_set_->erase_sector(address);
 }
 
 bool FlashDevice::write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify) {
-    if (!is_open() || !command_set_) return fail(ERR_NOT_OPENED);
-    if (uint64_t(address) + length > get_size()) return fail(ERR_WRITE_EXCEEDS, int(length), address, get_size());
+    if (!is_open() || !command_set_) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (uint64_t(address) + length > get_size())
+        return fail(fwburn_flash_msg::ERR_WRITE_EXCEEDS, int(length), address, get_size());
     return command_set_->write(address, data, length, no_erase, no_verify);
 }
 
@@ -161,7 +162,7 @@ bool FlashDevice::write_word(uint32_t address, uint32_t word) {
     if (be32_to_host(current) == word) return true;
     const uint32_t size = get_sector_size();
     const uint32_t start = address & get_sector_mask();
-    if (size == 0) return fail(ERR_NOT_OPENED);
+    if (size == 0) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     std::vector<uint8_t> sector(size);
     if (!read(start, sector.data(), size)) return false;
     put_be32(sector.data() + (address - start), word);

@@ -2,6 +2,6 @@
 
 #include "fwburn/flash/flash_messages.h"
 
-bool ImageSource::open(const char*) { return fail(ERR_SOURCE_OPEN); }
+bool ImageSource::open(const char*) { return fail(fwburn_flash_msg::ERR_SOURCE_OPEN); }
 
 bool ImageSource::check_read(uint32_t, uint32_t) { return true; }

@@ -18,7 +18,7 @@ constexpr int BUFFER_REQUESTS = 20201;
 }  // namespace
 
 bool IntelCommandSet::reset() {
-    if (!flash_.write_cycle(0x555, 0xFF)) return flash_.fail(ERR_INTEL_RESET);
+    if (!flash_.write_cycle(0x555, 0xFF)) return flash_.fail(fwburn_flash_msg::ERR_INTEL_RESET);
     return true;
 }
 
@@ -59,15 +59,16 @@ bool IntelCommandSet::erase_block(uint32_t address) {
         if (!read_status(address, status)) return false;
         sleep_ms(ERASE_POLL_MS);
         if (status & STATUS_READY) {
-            if (status & STATUS_ERRORS) return flash_.fail(ERR_INTEL_ERASE_STATUS, status & STATUS_ERRORS);
+            if (status & STATUS_ERRORS)
+                return flash_.fail(fwburn_flash_msg::ERR_INTEL_ERASE_STATUS, status & STATUS_ERRORS);
             return reset();
         }
     }
-    return flash_.fail(ERR_ERASE_TIMEOUT);
+    return flash_.fail(fwburn_flash_msg::ERR_ERASE_TIMEOUT);
 }
 
 bool IntelByteCommandSet::write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify) {
-    if (address & 3) return flash_.fail(ERR_ADDRESS_ALIGN);
+    if (address & 3) return flash_.fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t at = address + i;
@@ -76,15 +77,15 @@ bool IntelByteCommandSet::write(uint32_t address, const void* data, uint32_t len
         if (flash_.options().no_burn || bytes[i] == 0xFF) continue;
         if (!flash_.write_cycle(at, 0x40) || !flash_.write_cycle(at, bytes[i])) return false;
         uint8_t status = 0;
-        if (!wait_ready(at, status, ERR_INTEL_WRITE_TIMEOUT, false)) return false;
-        if (status & STATUS_ERRORS) return flash_.fail(ERR_INTEL_WRITE_STATUS);
+        if (!wait_ready(at, status, fwburn_flash_msg::ERR_INTEL_WRITE_TIMEOUT, false)) return false;
+        if (status & STATUS_ERRORS) return flash_.fail(fwburn_flash_msg::ERR_INTEL_WRITE_STATUS);
         if (no_verify) continue;
         uint32_t word = 0;
         if (!reset() || !flash_.read4(at & ~3u, &word)) return false;
         const uint8_t actual = reinterpret_cast<const uint8_t*>(&word)[at & 3];
         if (actual != bytes[i]) {
-            flash_.output().print(MSG_INTEL_BYTE_MISMATCH, at, bytes[i], actual, be32_to_host(word));
-            return flash_.fail(ERR_VERIFY);
+            flash_.output().print(fwburn_flash_msg::INTEL_BYTE_MISMATCH, at, bytes[i], actual, be32_to_host(word));
+            return flash_.fail(fwburn_flash_msg::ERR_VERIFY);
         }
     }
     return reset();
@@ -92,26 +93,27 @@ bool IntelByteCommandSet::write(uint32_t address, const void* data, uint32_t len
 
 bool IntelBufferedCommandSet::write(uint32_t address, const void* data, uint32_t length, bool no_erase,
                                     bool no_verify) {
-    if (address & 3) return flash_.fail(ERR_ADDRESS_ALIGN);
+    if (address & 3) return flash_.fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     const uint32_t size = flash_.geometry().write_buffer_size;
     auto program = [&](uint32_t base, const uint8_t* block) {
         uint8_t status = 0;
         for (int tries = 0;; ++tries) {
             if (tries == BUFFER_REQUESTS) {
                 reset();
-                return flash_.fail(ERR_BUFFER_NOT_READY);
+                return flash_.fail(fwburn_flash_msg::ERR_BUFFER_NOT_READY);
             }
             if (!flash_.write_cycle(base, 0xE8) || !read_status(base, status)) return false;
             if (status & STATUS_READY) break;
         }
-        if (status & STATUS_ERRORS) return flash_.fail(ERR_BUFFER_ERROR);
+        if (status & STATUS_ERRORS) return flash_.fail(fwburn_flash_msg::ERR_BUFFER_ERROR);
         if (!flash_.write_cycle(base, uint8_t(size - 1))) return false;
         for (uint32_t k = 0; k < size; ++k)
             if (!flash_.write_cycle(base + k, block[k])) return false;
-        return flash_.write_cycle(base, 0xD0) && wait_ready(base, status, ERR_BUFFER_STATUS_TIMEOUT, true);
+        return flash_.write_cycle(base, 0xD0) &&
+               wait_ready(base, status, fwburn_flash_msg::ERR_BUFFER_STATUS_TIMEOUT, true);
     };
     auto mismatch = [&](uint32_t at, uint8_t expected, uint8_t actual) {
-        return flash_.fail(ERR_BUFFER_VERIFY, at, expected, actual);
+        return flash_.fail(fwburn_flash_msg::ERR_BUFFER_VERIFY, at, expected, actual);
     };
     return write_in_blocks(address, data, length, size, no_erase, no_verify, flash_.options().no_burn, program, mismatch);
 }

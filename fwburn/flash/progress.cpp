@@ -4,7 +4,7 @@
 
 ProgressDisplay::ProgressDisplay(MessageSink& out, bool shown, uint64_t total) : out_(out), shown_(shown), total_(total) {
     if (!shown_) return;
-    out_.print(PROGRESS_START);
+    out_.print(fwburn_flash_msg::PROGRESS_START);
     out_.flush();
 }
 
@@ -13,12 +13,12 @@ void ProgressDisplay::update(uint64_t done) {
     const unsigned percent = unsigned(done * 100 / total_);
     if (percent == last_) return;
     last_ = percent;
-    out_.print(PROGRESS_STEP, percent);
+    out_.print(fwburn_flash_msg::PROGRESS_STEP, percent);
     out_.flush();
 }
 
 void ProgressDisplay::finish() {
     if (!shown_) return;
-    out_.print(PROGRESS_DONE);
+    out_.print(fwburn_flash_msg::PROGRESS_DONE);
     out_.flush();
 }

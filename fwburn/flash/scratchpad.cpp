@@ -18,11 +18,11 @@ void Scratchpad::configure(const char* address_text, MessageSink& out) {
     if (!address_text) return;
     uint32_t address = 0;
     if (parse_u32(address_text, address)) {
-        out.print(MSG_SCRATCHPAD_ON, address);
+        out.print(fwburn_flash_msg::SCRATCHPAD_ON, address);
         address_ = address;
         enabled_ = true;
     } else {
-        out.print(MSG_SCRATCHPAD_SYNTAX, address_text);
+        out.print(fwburn_flash_msg::SCRATCHPAD_SYNTAX, address_text);
     }
 }
 
@@ -35,5 +35,5 @@ bool Scratchpad::write(FlashDevice& flash, uint32_t address, const uint8_t* byte
         if (!flash.cr_read(address_, v)) return false;
         if (v <= 0x1FFFFFFF) return true;
     }
-    return flash.fail(ERR_SCRATCHPAD_TIMEOUT, address);
+    return flash.fail(fwburn_flash_msg::ERR_SCRATCHPAD_TIMEOUT, address);
 }

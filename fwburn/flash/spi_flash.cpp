@@ -49,7 +49,7 @@ SerialSpiFlash::SerialSpiFlash() {
 }
 
 bool SerialSpiFlash::setup_gpio() {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     uint32_t dir = 0, pol = 0, mode = 0;
     // Closing leaves bank 0 selected and the lines released.
     restore_on_close(SPI_BANK, 0);
@@ -60,8 +60,8 @@ bool SerialSpiFlash::setup_gpio() {
 }
 
 bool SerialSpiFlash::select_bank(uint32_t bank) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
-    if (bank > MAX_BANK) return fail(ERR_SPI_BANK, int(bank), int(MAX_BANK));
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (bank > MAX_BANK) return fail(fwburn_flash_msg::ERR_SPI_BANK, int(bank), int(MAX_BANK));
     return cr_write(SPI_BANK, bank << 30);
 }
 
@@ -71,7 +71,7 @@ bool SerialSpiFlash::wait_gateway(const char* operation) {
         if (!cr_read(SPI_CONTROL, v)) return false;
         if (!(v & CONTROL_BUSY)) return true;
     }
-    return fail(ERR_SPI_GATEWAY_TIMEOUT, operation);
+    return fail(fwburn_flash_msg::ERR_SPI_GATEWAY_TIMEOUT, operation);
 }
 
 uint32_t SerialSpiFlash::in_device(uint32_t address) const {
@@ -87,8 +87,8 @@ bool SerialSpiFlash::start(uint8_t instruction, uint32_t address, uint32_t contr
 }
 
 bool SerialSpiFlash::read4(uint32_t address, uint32_t* word) {
-    if (!is_open()) return fail(ERR_NOT_OPENED);
-    if (address & 3) return fail(ERR_ADDRESS_ALIGN);
+    if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (address & 3) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     uint32_t v = 0;
     if (!set_bank_for(address) || !start(INS_READ, address, CTL_READ, "Read") || !cr_read(SPI_DATA, v)) return false;
     *word = host_to_be32(v);
@@ -117,7 +117,7 @@ bool SerialSpiFlash::wait_write_done(int limit, int sleep_from, uint64_t pause_m
         limit, sleep_from, pause_ms, timed_out);
     if (timed_out) {
         if (command_set_) command_set_->reset();
-        return fail(ERR_SPI_WIP);
+        return fail(fwburn_flash_msg::ERR_SPI_WIP);
     }
     return ok;
 }
@@ -134,17 +134,18 @@ bool SerialSpiFlash::probe_flash() {
         uint8_t v = 0;
         if (!select_bank(i) || !read_signature(INS_SIGNATURE, v)) return false;
         if (v == 0xFF) break;  // no device answers here or further on
-        if (v < 0x10 || v > 0x15) return fail(ERR_SPI_SIGNATURE, v, int(i));
+        if (v < 0x10 || v > 0x15) return fail(fwburn_flash_msg::ERR_SPI_SIGNATURE, v, int(i));
         const uint32_t size = 1u << (v + 1);
         if (found == 0) device_size = size;
-        else if (size != device_size) return fail(ERR_SPI_SIZES_DIFFER, int(i), size, int(i) - 1, device_size);
+        else if (size != device_size)
+            return fail(fwburn_flash_msg::ERR_SPI_SIZES_DIFFER, int(i), size, int(i) - 1, device_size);
         ++found;
     }
     // The probe switched banks behind the bookkeeping's back.
     current_bank_ = -1;
     // Without a device the flash would pass for one of the default size and
     // every read and write would go nowhere.
-    if (found == 0) return fail(ERR_SPI_NO_DEVICE);
+    if (found == 0) return fail(fwburn_flash_msg::ERR_SPI_NO_DEVICE);
     geometry_.total_size = found * device_size;
     geometry_.regions[0].sector_count = geometry_.total_size / SECTOR_SIZE;
     unsigned shift = 0;
@@ -162,19 +163,19 @@ bool SpiCommandSet::erase_sector(uint32_t address) {
 
 bool SpiCommandSet::page_program(uint32_t address, const uint8_t* data, uint32_t length) {
     if (length != SerialSpiFlash::BLOCK_SIZE)
-        return spi_.fail(ERR_SPI_BLOCK_SIZE, int(length), int(SerialSpiFlash::BLOCK_SIZE));
+        return spi_.fail(fwburn_flash_msg::ERR_SPI_BLOCK_SIZE, int(length), int(SerialSpiFlash::BLOCK_SIZE));
     return spi_.write_enable() && spi_.start(INS_PAGE_PROGRAM, address, CTL_PAGE_PROGRAM, "PP command", data, length) &&
            spi_.wait_write_done(5050, 5000, 100);
 }
 
 bool SpiCommandSet::write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify) {
-    if (!spi_.is_open()) return spi_.fail(ERR_NOT_OPENED);
-    if (address & 3) return spi_.fail(ERR_ADDRESS_ALIGN);
+    if (!spi_.is_open()) return spi_.fail(fwburn_flash_msg::ERR_NOT_OPENED);
+    if (address & 3) return spi_.fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     auto program = [&](uint32_t base, const uint8_t* block) {
         return page_program(base, block, SerialSpiFlash::BLOCK_SIZE);
     };
     auto mismatch = [&](uint32_t at, uint8_t expected, uint8_t actual) {
-        return spi_.fail(ERR_SPI_VERIFY, at, expected, actual);
+        return spi_.fail(fwburn_flash_msg::ERR_SPI_VERIFY, at, expected, actual);
     };
     return write_in_blocks(address, data, length, SerialSpiFlash::BLOCK_SIZE, no_erase, no_verify,
                            spi_.options().no_burn, program, mismatch);

@@ -13,7 +13,8 @@ bool write_with_progress(FlashDevice& flash, uint32_t address, const uint8_t* da
     ProgressDisplay progress(flash.output(), show_progress, size);
     for (uint32_t done = 0; done < size;) {
         const uint32_t piece = std::min(WRITE_PIECE, size - done);
-        if (!flash.write(address + done, data + done, piece, false, false)) return err.fail(ERR_FLASH_WRITE, flash.err());
+        if (!flash.write(address + done, data + done, piece, false, false))
+            return err.fail(fwburn_flash_msg::ERR_FLASH_WRITE, flash.err());
         done += piece;
         progress.update(done);
     }

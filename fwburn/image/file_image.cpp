@@ -22,16 +22,19 @@ bool FileImage::open(const char* name) {
     close();
     int error = 0;
     std::unique_ptr<FILE, FileCloser> file(open_regular_file(name, error));
-    if (!file) return fail(ERR_FILE_OPEN, name, error ? strerror(error) : ERR_NOT_REGULAR_FILE);
+    if (!file)
+        return fail(fwburn_image_msg::ERR_FILE_OPEN, name,
+                    error ? strerror(error) : fwburn_image_msg::ERR_NOT_REGULAR_FILE);
     long size = -1;
     if (fseek(file.get(), 0, SEEK_END) == 0) size = ftell(file.get());
-    if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0) return fail(ERR_FILE_SIZE, name, strerror(errno));
-    if (size % 4 != 0) return fail(ERR_FILE_ALIGN, name);
+    if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0)
+        return fail(fwburn_image_msg::ERR_FILE_SIZE, name, strerror(errno));
+    if (size % 4 != 0) return fail(fwburn_image_msg::ERR_FILE_ALIGN, name);
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     const size_t got = fread(bytes.data(), 1, bytes.size(), file.get());
     if (got != bytes.size()) {
-        if (ferror(file.get())) return fail(ERR_FILE_READ, name, strerror(errno));
-        return fail(ERR_FILE_SHORT_READ, name, int(got), size);
+        if (ferror(file.get())) return fail(fwburn_image_msg::ERR_FILE_READ, name, strerror(errno));
+        return fail(fwburn_image_msg::ERR_FILE_SHORT_READ, name, int(got), size);
     }
     data_ = std::move(bytes);
     opened_ = true;
@@ -45,11 +48,11 @@ void FileImage::close() {
 }
 
 bool FileImage::check_read(uint32_t address, uint32_t length) {
-    if (address % 4 != 0) return fail(ERR_ADDRESS_ALIGN);
-    if (length % 4 != 0) return fail(ERR_LENGTH_ALIGN);
-    if (!opened_) return fail(ERR_FILE_NOT_LOADED);
+    if (address % 4 != 0) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
+    if (length % 4 != 0) return fail(fwburn_flash_msg::ERR_LENGTH_ALIGN);
+    if (!opened_) return fail(fwburn_image_msg::ERR_FILE_NOT_LOADED);
     if (uint64_t(address) + length > data_.size())
-        return fail(ERR_FILE_LIMITS, length, address, unsigned(data_.size()));
+        return fail(fwburn_image_msg::ERR_FILE_LIMITS, length, address, unsigned(data_.size()));
     return true;
 }
 

@@ -17,12 +17,13 @@
 // during a burn).
 struct ImageInfo {
     bool failsafe = false;
+    bool new_generation = false;  // no failsafe area; the prolog follows the signature
     bool info_read = false;  // the image information reader succeeded
     bool ps_read = false;    // a valid pointer sector was read
     uint32_t ps_address = 0;
     uint32_t image_start = 0;  // from the pointer sector; 0 for a short image
     uint64_t guids[MAX_GUIDS] = {};
-    int guid_count = 0;  // GUIDs the image holds (fewer than four on old images)
+    int guid_count = 0;  // GUIDs the image holds (fewer than four on old images; MACs not counted)
     char vsd[VSD_LEN + 1] = {};
     char psid[PSID_LEN + 1] = {};
     uint8_t is_version = 0;
@@ -33,8 +34,8 @@ struct ImageInfo {
     uint8_t chip_revision = 0;
 };
 
-// Image kind: failsafe flag; for a failsafe source also the chip revision and
-// I.S. version from its invariant sector's revision word.
+// Image kind: failsafe and new-generation flags; for a failsafe source also the
+// chip revision and I.S. version from its invariant sector's revision word.
 bool read_image_kind(ImageSource& src, ImageInfo& info, LastError& err);
 // Pointer sectors (failsafe sources): the first valid one of primary and
 // secondary, its image start, VSD and PSID.
@@ -46,5 +47,6 @@ bool read_image_info(ImageSource& src, ImageInfo& info, LastError& err, MessageS
 bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, MessageSink& out = MessageSink::standard());
 
 // Parses Image Info section data into info; the pointer sectors' PSID, when read,
-// takes precedence over the entry's.
+// takes precedence over the entry's. A new-generation image, which has no
+// pointer sector, takes its VSD from there too.
 bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfo& info, LastError& err);

@@ -77,6 +77,7 @@ TEST(ImageRecord, ShortImageTakesThePsidFromImageInfo) {
     HcaImageRecipe recipe;
     recipe.failsafe = false;
     recipe.guids = {1, 2, 3};
+    recipe.info.push_back(info_vsd("Not read from a short image"));
     const Read r = read_record(build_hca_image(recipe));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_FALSE(r.info.failsafe || r.info.ps_read);
@@ -86,6 +87,29 @@ TEST(ImageRecord, ShortImageTakesThePsidFromImageInfo) {
     EXPECT_EQ(r.info.guid_count, 3);
     EXPECT_EQ(r.info.guids[2], 3u);
     EXPECT_EQ(r.info.guids[3], 0u);
+}
+
+TEST(ImageRecord, NewGenerationImageReadsItsProlog16BytesOnAndTakesItsTextsFromImageInfo) {
+    HcaImageRecipe recipe;
+    recipe.failsafe = false;
+    recipe.new_generation = true;
+    recipe.chip_revision = 0xA1;
+    recipe.macs = {0x0000000000A0B0C0, 0x0000000000A0B0C1};
+    recipe.info = {info_format(), info_fw_version(1, 2, 0), info_device_id(25408), info_psid("VT_25408000001"),
+                   info_vsd("Example new-generation board")};
+    const Read r = read_record(build_hca_image(recipe));
+    ASSERT_TRUE(r.ok) << r.err;
+    const ImageInfo& info = r.info;
+    EXPECT_TRUE(info.new_generation && info.info_read);
+    EXPECT_FALSE(info.failsafe || info.ps_read);
+    EXPECT_EQ(info.chip_revision, 0xA1);
+    EXPECT_EQ(info.device_id, 25408);
+    EXPECT_EQ(std::vector<uint16_t>(info.fw_version, info.fw_version + 3), (std::vector<uint16_t>{1, 2, 0}));
+    // The MAC addresses after the GUIDs are not GUIDs.
+    EXPECT_EQ(info.guid_count, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(info.guids[i], recipe.guids[i]);
+    EXPECT_STREQ(info.vsd, "Example new-generation board");
+    EXPECT_STREQ(info.psid, "VT_25408000001");
 }
 
 struct ReaderFailure {
@@ -113,6 +137,15 @@ const ReaderFailure READER_FAILURES[] = {
      "Failed to read GUIDs - Insane GUID pointer (0102fff0). Probably image is corrupted"},
     {"InsaneGuidCount", [](HcaImageRecipe& recipe) { recipe.guids.push_back(5); }, untouched,
      "Failed to read GUIDs - Insane Number of GUIDs (10)", "Failed to read GUIDs - Insane Number of GUIDs (10)\n"},
+    {"NewGenerationGuidCountPastTheMacs",
+     [](HcaImageRecipe& recipe) {
+         recipe.failsafe = false;
+         recipe.new_generation = true;
+         recipe.macs = {1, 2, 3};
+     },
+     untouched, "Failed to read GUIDs - Insane Number of GUIDs (14)", "Failed to read GUIDs - Insane Number of GUIDs (14)\n"},
+    {"OlderImageWithMacsAfterItsGuids", [](HcaImageRecipe& recipe) { recipe.macs = {1, 2}; }, untouched,
+     "Failed to read GUIDs - Insane Number of GUIDs (12)", "Failed to read GUIDs - Insane Number of GUIDs (12)\n"},
     // Bytes sum to 0x30: the check byte is wrong.
     {"InfoPointerCheckByte", none, [](HcaImage& img) { img.set_word(0x3001C, 0x20001000); },
      "Failed to read Info Section - Bad checksum for Info section pointer (20001000). Probably image is corrupted"},

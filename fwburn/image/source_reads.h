@@ -7,6 +7,7 @@
 
 #include "common/last_error.h"
 #include "fwburn/flash/image_source.h"
+#include "hcaimage/prolog_layout.h"
 
 // Reads a 4-aligned word's value; on failure err holds "<label> - read error (<source error>)\n".
 bool read_word(ImageSource& src, uint32_t address, const char* label, uint32_t& value, LastError& err);
@@ -14,3 +15,7 @@ bool read_word(ImageSource& src, uint32_t address, const char* label, uint32_t& 
 // length never asks for more than the source holds.
 bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char* label, std::vector<uint8_t>& out,
                 LastError& err);
+// The source's form: the failsafe signature word first (its read failure is
+// the one an unreadable source has always reported), then the first words for
+// the new-generation signature.
+bool read_image_form(ImageSource& src, ImageForm& form, LastError& err);

@@ -29,8 +29,10 @@ bool report_read_failure(const VerifyOutput& o, LastError& err) {
 }
 
 void report_ok(const VerifyOutput& o, const std::string& label, uint16_t crc) {
-    if (o.print_crc) o.out->print(MSG_OK_CRC, label.c_str(), crc);
-    else o.out->print(MSG_OK, label.c_str());
+    if (o.print_crc)
+        o.out->print(fwburn_image_msg::OK_CRC, label.c_str(), crc);
+    else
+        o.out->print(fwburn_image_msg::OK, label.c_str());
 }
 
 void note_end(VerifyResult& result, uint64_t end) {
@@ -40,16 +42,16 @@ void note_end(VerifyResult& result, uint64_t end) {
 const char* section_label_format(uint32_t type) {
     static const char* const FORMATS[] = {
         nullptr,
-        LABEL_SECTION("DDR"),
-        LABEL_SECTION("Configuration"),
-        LABEL_SECTION("Jump addresses"),
-        LABEL_SECTION("EMT Service"),
-        LABEL_SECTION("ROM"),
-        LABEL_SECTION("GUID"),
-        LABEL_SECTION("Board ID"),
-        LABEL_SECTION("User Data"),
-        LABEL_SECTION("FW Configuration"),
-        LABEL_SECTION("Image Info"),
+        fwburn_image_msg::SECTION_LABEL_DDR,
+        fwburn_image_msg::SECTION_LABEL_CONFIGURATION,
+        fwburn_image_msg::SECTION_LABEL_JUMP_ADDRESSES,
+        fwburn_image_msg::SECTION_LABEL_EMT_SERVICE,
+        fwburn_image_msg::SECTION_LABEL_ROM,
+        fwburn_image_msg::SECTION_LABEL_GUID,
+        fwburn_image_msg::SECTION_LABEL_BOARD_ID,
+        fwburn_image_msg::SECTION_LABEL_USER_DATA,
+        fwburn_image_msg::SECTION_LABEL_FW_CONFIGURATION,
+        fwburn_image_msg::SECTION_LABEL_IMAGE_INFO,
     };
     return type >= 1 && type <= SECT_LAST_KNOWN ? FORMATS[type] : nullptr;
 }
@@ -58,21 +60,21 @@ const char* section_label_format(uint32_t type) {
 // offset from start of the section after it.
 bool check_boot2(ImageSource& src, uint32_t start, uint32_t x, const char* prefix, VerifyResult& result,
                  uint32_t& next_offset, LastError& err, const VerifyOutput& o) {
-    const std::string short_label = format_text(LABEL_BOOT2_SHORT, prefix, x);
+    const std::string short_label = format_text(fwburn_image_msg::LABEL_BOOT2_SHORT, prefix, x);
     uint32_t n;
     if (!read_word(src, x + 4, short_label.c_str(), n, err)) return report_read_failure(o, err);
     if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS)
-        return report_failure(o, err, MSG_UNEXPECTED_SIZE, short_label.c_str(), x + 4, n);
+        return report_failure(o, err, fwburn_image_msg::UNEXPECTED_SIZE, short_label.c_str(), x + 4, n);
 
     const uint32_t size = 4 * n + 16;
-    const std::string label = format_text(LABEL_BOOT2, prefix, x, x + size - 1, size);
+    const std::string label = format_text(fwburn_image_msg::LABEL_BOOT2, prefix, x, x + size - 1, size);
     std::vector<uint8_t> body;
     if (!read_block(src, x, size, label.c_str(), body, err)) return report_read_failure(o, err);
     note_end(result, uint64_t(x) + size);
 
     const uint16_t crc = section_crc(body.data(), size - 4);
     const uint32_t stored = get_be32(body.data() + size - 4);
-    if (stored != crc) return report_failure(o, err, MSG_WRONG_CRC, label.c_str(), x, crc, stored);
+    if (stored != crc) return report_failure(o, err, fwburn_image_msg::WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(o, label, crc);
     next_offset = x - start + size;
     return true;
@@ -81,7 +83,7 @@ bool check_boot2(ImageSource& src, uint32_t start, uint32_t x, const char* prefi
 // Checks a general section at x; next_offset receives its next-section field.
 bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResult& result, uint32_t& next_offset,
                    LastError& err, const VerifyOutput& o) {
-    const std::string header_label = format_text(LABEL_GENERAL_HEADER, prefix, x);
+    const std::string header_label = format_text(fwburn_image_msg::LABEL_GENERAL_HEADER, prefix, x);
     std::vector<uint8_t> section;
     if (!read_block(src, x, SECTION_HEADER_SIZE, header_label.c_str(), section, err))
         return report_read_failure(o, err);
@@ -93,8 +95,9 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
     const uint32_t last = uint32_t(x + length + 19);
     const uint32_t size = uint32_t(length + 20);
     const char* format = section_label_format(type);
-    const std::string label = format ? format_text(format, prefix, x, last, size)
-                                     : format_text(LABEL_UNKNOWN_SECTION, prefix, x, last, size, int(type));
+    const std::string label =
+        format ? format_text(format, prefix, x, last, size)
+               : format_text(fwburn_image_msg::LABEL_UNKNOWN_SECTION, prefix, x, last, size, int(type));
 
     std::vector<uint8_t> rest;
     if (!read_block(src, x + SECTION_HEADER_SIZE, length + 4, label.c_str(), rest, err))
@@ -104,7 +107,7 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
 
     const uint16_t crc = section_crc(section.data(), section.size() - 4);
     const uint32_t stored = get_be32(section.data() + section.size() - 4);
-    if (stored != crc) return report_failure(o, err, MSG_WRONG_CRC, label.c_str(), x, crc, stored);
+    if (stored != crc) return report_failure(o, err, fwburn_image_msg::WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(o, label, crc);
     result.sections.push_back({x, type, length_word});
     if (type == SECT_FW_CONFIGURATION)
@@ -116,37 +119,41 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
 
 bool check_pointer_sector(ImageSource& src, uint32_t address, const char* prefix, uint32_t& image_start,
                           LastError& err, const VerifyOutput& o) {
-    const std::string label = format_text(LABEL_POINTER_SECTOR, prefix, address);
+    const std::string label = format_text(fwburn_image_msg::LABEL_POINTER_SECTOR, prefix, address);
     std::vector<uint8_t> ps;
     if (!read_block(src, address, PS_SIZE, label.c_str(), ps, err)) return report_read_failure(o, err);
     const uint32_t signature = get_be32(ps.data() + PS_SIGNATURE_OFFSET);
-    if (signature != FAILSAFE_SIGNATURE) return report_failure(o, err, MSG_PS_BAD_SIGNATURE, prefix, address, signature);
+    if (signature != FAILSAFE_SIGNATURE)
+        return report_failure(o, err, fwburn_image_msg::PS_BAD_SIGNATURE, prefix, address, signature);
     const uint16_t crc = pointer_sector_crc(ps.data());
     const uint32_t stored = get_be32(ps.data() + PS_CRC_OFFSET);
-    if (stored != crc) return report_failure(o, err, MSG_PS_WRONG_CRC, prefix, address, stored, crc);
-    if (o.print_crc) o.out->print(MSG_PS_OK_CRC, prefix, address, address + PS_SIZE - 1, PS_SIZE, crc);
-    else o.out->print(MSG_PS_OK, prefix, address, address + PS_SIZE - 1, PS_SIZE);
+    if (stored != crc) return report_failure(o, err, fwburn_image_msg::PS_WRONG_CRC, prefix, address, stored, crc);
+    if (o.print_crc)
+        o.out->print(fwburn_image_msg::PS_OK_CRC, prefix, address, address + PS_SIZE - 1, PS_SIZE, crc);
+    else
+        o.out->print(fwburn_image_msg::PS_OK, prefix, address, address + PS_SIZE - 1, PS_SIZE);
     image_start = get_be32(ps.data() + PS_START_OFFSET);
     return true;
 }
 
-bool verify_fw_image(ImageSource& src, uint32_t start, const char* prefix, VerifyResult& result, LastError& err,
-                     const VerifyOutput& o) {
+bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layout, const char* prefix,
+                     VerifyResult& result, LastError& err, const VerifyOutput& o) {
     uint32_t offset;
-    if (!check_boot2(src, start, start + BOOT2_OFFSET, prefix, result, offset, err, o)) return false;
+    if (!check_boot2(src, start, start + layout.boot2(), prefix, result, offset, err, o)) return false;
 
     // A corrupted next-section field could lead the walk back into sections it
     // has already checked and keep it there for ever.
-    std::unordered_set<uint32_t> walked{BOOT2_OFFSET};
+    std::unordered_set<uint32_t> walked{layout.boot2()};
     bool first = true;
     while (offset != 0 && offset != CHAIN_END) {
         const uint32_t x = start + offset;
         if (!walked.insert(offset).second)
-            return report_failure(o, err, MSG_CHAIN_LOOPS, prefix, x, offset);
+            return report_failure(o, err, fwburn_image_msg::CHAIN_LOOPS, prefix, x, offset);
         uint32_t next;
         bool ok;
         uint32_t type = 0;
-        if (first && !read_word(src, x, format_text(LABEL_GENERAL_HEADER, prefix, x).c_str(), type, err))
+        if (first &&
+            !read_word(src, x, format_text(fwburn_image_msg::LABEL_GENERAL_HEADER, prefix, x).c_str(), type, err))
             return report_read_failure(o, err);
         if (first && is_boot_stage_type(type)) ok = check_boot2(src, start, x, prefix, result, next, err, o);
         else ok = check_section(src, x, prefix, result, next, err, o);
@@ -161,38 +168,45 @@ bool verify_pointed_image(ImageSource& src, uint32_t ps_address, const char* pre
                           LastError& err, const VerifyOutput& o) {
     uint32_t start;
     return check_pointer_sector(src, ps_address, prefix, start, err, o) &&
-           verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+           verify_fw_image(src, start, prolog_layout(ImageForm::FAILSAFE), fwburn_image_msg::PREFIX_FAILSAFE_IMAGE,
+                           result, err, o);
 }
 
 bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const VerifyOutput& o) {
-    uint32_t signature;
-    if (!read_word(src, IS_SIGNATURE_OFFSET, LABEL_SIGNATURE, signature, err)) return report_read_failure(o, err);
+    ImageForm form;
+    if (!read_image_form(src, form, err)) return report_read_failure(o, err);
 
-    result.failsafe = signature == FAILSAFE_SIGNATURE;
+    result.failsafe = form == ImageForm::FAILSAFE;
+    result.new_generation = form == ImageForm::NEW_GENERATION;
+    // A new-generation image has no failsafe area: like a short image it is one
+    // firmware image at 0.
     if (!result.failsafe) {
-        o.out->print(MSG_SHORT_IMAGE);
-        return verify_fw_image(src, 0, PREFIX_SHORT_IMAGE, result, err, o);
+        o.out->print(fwburn_image_msg::SHORT_IMAGE);
+        return verify_fw_image(src, 0, prolog_layout(form), fwburn_image_msg::PREFIX_SHORT_IMAGE, result, err, o);
     }
 
-    o.out->print(MSG_FAILSAFE_IMAGE);
+    o.out->print(fwburn_image_msg::FAILSAFE_IMAGE);
     uint32_t unused;
-    if (!check_boot2(src, 0, IS_BOOT2_OFFSET, PREFIX_INVARIANT, result, unused, err, o)) return false;
+    if (!check_boot2(src, 0, IS_BOOT2_OFFSET, fwburn_image_msg::PREFIX_INVARIANT, result, unused, err, o)) return false;
     o.out->print("\n");
 
     const uint32_t sector = src.get_sector_size();
     uint32_t start;
-    const bool primary_valid = check_pointer_sector(src, sector, PREFIX_PRIMARY, start, err, o);
-    const bool primary_ok = !primary_valid || verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+    const bool primary_valid = check_pointer_sector(src, sector, fwburn_image_msg::PREFIX_PRIMARY, start, err, o);
+    const PrologLayout copy = prolog_layout(ImageForm::FAILSAFE);
+    const bool primary_ok =
+        !primary_valid || verify_fw_image(src, start, copy, fwburn_image_msg::PREFIX_FAILSAFE_IMAGE, result, err, o);
     LastError primary_err = err;
     o.out->print("\n");
 
-    if (!check_pointer_sector(src, 2 * sector, PREFIX_SECONDARY, start, err, o)) {
+    if (!check_pointer_sector(src, 2 * sector, fwburn_image_msg::PREFIX_SECONDARY, start, err, o)) {
         // No pointer sector left to boot from.
-        if (!primary_valid) return err.fail(ERR_NO_VALID_IMAGE);
+        if (!primary_valid) return err.fail(fwburn_image_msg::ERR_NO_VALID_IMAGE);
         if (!primary_ok) err = primary_err;
         return primary_ok;
     }
-    const bool secondary_ok = verify_fw_image(src, start, PREFIX_FAILSAFE_IMAGE, result, err, o);
+    const bool secondary_ok =
+        verify_fw_image(src, start, copy, fwburn_image_msg::PREFIX_FAILSAFE_IMAGE, result, err, o);
     if (!primary_ok) err = primary_err;
     return primary_ok && secondary_ok;
 }

@@ -9,6 +9,7 @@
 #include "common/last_error.h"
 #include "common/message_sink.h"
 #include "fwburn/flash/image_source.h"
+#include "hcaimage/prolog_layout.h"
 
 // Where the walk prints its lines, and whether each OK line shows its CRC.
 struct VerifyOutput {
@@ -27,6 +28,7 @@ struct WalkedSection {
 // What the walk leaves for other commands.
 struct VerifyResult {
     bool failsafe = false;
+    bool new_generation = false;  // one image at 0, its prolog after the signature
     // One past the furthest section checked: how much of the source holds the image.
     uint32_t image_end = 0;
     // Data of the FW Configuration sections, in walk order.
@@ -45,9 +47,10 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
 bool check_pointer_sector(ImageSource& src, uint32_t address, const char* prefix, uint32_t& image_start,
                           LastError& err, const VerifyOutput& output = {});
 
-// Walks the firmware image at start: BOOT2, then the section chain.
-bool verify_fw_image(ImageSource& src, uint32_t start, const char* prefix, VerifyResult& result, LastError& err,
-                     const VerifyOutput& output = {});
+// Walks the firmware image at start, whose prolog has the given layout: BOOT2,
+// then the section chain.
+bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layout, const char* prefix,
+                     VerifyResult& result, LastError& err, const VerifyOutput& output = {});
 
 // Checks the pointer sector at address and walks the image it points to; the
 // failsafe burn uses it, silently, on the flash.

@@ -80,6 +80,36 @@ TEST(VerifyWalk, IntactShortImage) {
     EXPECT_EQ(w.result.image_end, 0x154u);
 }
 
+HcaImageRecipe new_gen_spec() {
+    HcaImageRecipe recipe = short_spec();
+    recipe.new_generation = true;
+    recipe.macs = {0x00000002C9010200, 0x00000002C9010201};
+    return recipe;
+}
+
+TEST(VerifyWalk, NewGenerationImageIsOneImageWhoseBoot2FollowsTheLongerProlog) {
+    HcaImage img = build_hca_image(new_gen_spec());
+    for (bool failsafe_word_there : {false, true}) {
+        // A prolog word that happens to equal the failsafe signature does not
+        // make the image failsafe: the signature in front says what it is.
+        if (failsafe_word_there) img.set_word(0x24, 0x5A445A44);
+        const Walk w = walk(img);
+        EXPECT_TRUE(w.ok) << w.out << w.err;
+        EXPECT_EQ(w.out,
+                  "\nShort image:\n"
+                  "     /0x00000038-0x00000067 (0x000030)/ (BOOT2) - OK\n"
+                  "     /0x00000068-0x00000087 (0x000020)/ (Configuration) - OK\n"
+                  "     /0x00000088-0x000000cb (0x000044)/ (GUID) - OK\n"
+                  "     /0x000000cc-0x00000113 (0x000048)/ (Image Info) - OK\n"
+                  "     /0x00000114-0x00000137 (0x000024)/ (DDR) - OK\n"
+                  "     /0x00000138-0x00000157 (0x000020)/ (Configuration) - OK\n"
+                  "     /0x00000158-0x00000173 (0x00001c)/ (Jump addresses) - OK\n");
+        EXPECT_FALSE(w.result.failsafe);
+        EXPECT_TRUE(w.result.new_generation);
+        EXPECT_EQ(w.result.image_end, 0x174u);
+    }
+}
+
 // One field changed at a time; the line shows what the walk said about it.
 struct Corruption {
     const char* name;

@@ -73,15 +73,9 @@ bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o) {
     return true;
 }
 
-std::unique_ptr<RunImage> create_image(const FwgenOptions& o, ImageFactory& images, int& status) {
-    status = FAILED;
-    const bool adapter = is_adapter(o.device_id);
-    if (o.device_id == SWITCH_DEVICE_ID) {
-        if (o.exp_rom_path) return fwgen_printf(fwgenmsg::EXP_ROM_HCA_ONLY), nullptr;
-        if (o.user_data_path) return fwgen_printf(fwgenmsg::USER_DATA_HCA_ONLY), nullptr;
-    } else if (!adapter) {
-        return fwgen_printf(fwgenmsg::UNKNOWN_DEVICE, int(o.device_id)), nullptr;
-    }
+// What the image is made with: the command line's options and the image's
+// own debug switches from the environment.
+ImageRequest image_request(const FwgenOptions& o) {
     ImageRequest request;
     request.device_id = o.device_id;
     request.exp_rom_path = o.exp_rom_path;
@@ -89,6 +83,20 @@ std::unique_ptr<RunImage> create_image(const FwgenOptions& o, ImageFactory& imag
     if (o.conf_section && !o.conf_paths.empty()) request.conf_path = o.conf_paths.front();
     request.with_info = o.info_section;
     request.vsd_swap = o.vsd_swap;
+    request.eeprom_debug = env_switch("FWGEN_EEPROM_DEBUG");
+    request.exe_debug = env_switch("FWGEN_EXE_DEBUG");
+    return request;
+}
+
+std::unique_ptr<RunImage> create_image(const ImageRequest& request, ImageFactory& images, int& status) {
+    status = FAILED;
+    const bool adapter = is_adapter(request.device_id);
+    if (request.device_id == SWITCH_DEVICE_ID) {
+        if (request.exp_rom_path) return fwgen_printf(fwgenmsg::EXP_ROM_HCA_ONLY), nullptr;
+        if (request.user_data_path) return fwgen_printf(fwgenmsg::USER_DATA_HCA_ONLY), nullptr;
+    } else if (!adapter) {
+        return fwgen_printf(fwgenmsg::UNKNOWN_DEVICE, int(request.device_id)), nullptr;
+    }
     try {
         std::unique_ptr<RunImage> image = adapter ? images.adapter_image(request) : images.switch_image(request);
         if (image) status = OK;
@@ -111,6 +119,7 @@ int run(const FwgenOptions& o, ImageFactory& images) {
     settings.warnings = o.warnings;
     settings.failsafe = o.failsafe_requested && !is_new_generation(o.device_id);
     read_debug_switches();
+    const ImageRequest request = image_request(o);
 
     if (o.wrconf_path && std::find(o.conf_paths.begin(), o.conf_paths.end(), *o.wrconf_path) != o.conf_paths.end()) {
         fwgen_printf(fwgenmsg::SAME_CONF_FILE, o.wrconf_path->c_str());
@@ -124,7 +133,7 @@ int run(const FwgenOptions& o, ImageFactory& images) {
     if (!db.read_definitions(source, o.perl_path ? o.perl_path->c_str() : nullptr)) return error(db.err());
 
     int status;
-    std::unique_ptr<RunImage> image = create_image(o, images, status);
+    std::unique_ptr<RunImage> image = create_image(request, images, status);
     if (!image) return status;
     if (!image->init(db)) return error(image->err());
 

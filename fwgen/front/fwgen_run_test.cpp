@@ -4,6 +4,7 @@
 
 #include "fwgen/front/command_line.h"
 #include "fwgen/front/fwgen_run.h"
+#include "fwgen/front/program_images.h"
 #include "fwgen/params/captured_stdout.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
@@ -86,7 +87,7 @@ struct Outcome {
     std::string out;
 };
 
-Outcome run_fwgen(Images& images, std::vector<std::string> args) {
+Outcome run_fwgen(ImageFactory& images, std::vector<std::string> args) {
     args.insert(args.begin(), "fwgen");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -250,6 +251,46 @@ TEST(FwgenRun, RunOrderAndWhatTheImageIsGiven) {
     ASSERT_EQ(run_fwgen(check, {"-fw", EXAMPLES + "vt25408_newgen.fw", "-dev=VT25408", "-conf", INI, "-no_conf_sect"}).status, 0);
     EXPECT_EQ(check.seen.calls, (std::vector<std::string>{"adapter", "init"}));
     EXPECT_FALSE(check.seen.request.conf_path);
+}
+
+// The switch image's traces are the environment's to switch on, each on its
+// own, whatever the value; the image built is the same either way.
+TEST(FwgenRun, SwitchImageTracesFollowTheEnvironment) {
+    const std::string eeproms =
+        "EEPROMs amount=4\nEEPROM #1: 0x50008000\nEEPROM #2: 0x51008000\nEEPROM #3: 0x52008000\n"
+        "EEPROM #4: 0x53008000\nEEPROM #5: 0x00000000\nEEPROM #6: 0x00000000\nEEPROM #7: 0x00000000\n"
+        "EEPROM #8: 0x00000000\n";
+    const std::string exes = "Exe: \"boot\"; start=0x20000010\nExe: \"main\"; start=0x20010000\n";
+    struct Case {
+        const char* eeprom_debug;  // value of FWGEN_EEPROM_DEBUG, nullptr: unset
+        const char* exe_debug;
+        std::string out;
+    } cases[] = {
+        {nullptr, nullptr, ""},
+        {"", nullptr, eeproms},
+        {nullptr, "0", exes},
+        {"1", "", eeproms + exes},
+    };
+    TempDir dir;
+    std::vector<uint8_t> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const std::pair<const char*, const char*> env[] = {{"FWGEN_EEPROM_DEBUG", c.eeprom_debug},
+                                                           {"FWGEN_EXE_DEBUG", c.exe_debug}};
+        for (const auto& [name, value] : env) {
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+        ProgramImages images;
+        const Outcome r = run_fwgen(images, {"-fw", EXAMPLES + "vt47396_switch.fw", "-conf",
+                                             EXAMPLES + "vt47396_switch.ini", "-wrimage", dir.file("sw.img")});
+        unsetenv("FWGEN_EEPROM_DEBUG");
+        unsetenv("FWGEN_EXE_DEBUG");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 0);
+        if (first.empty()) first = read_file(dir.file("sw.img"));
+        else EXPECT_EQ(read_file(dir.file("sw.img")), first);
+    }
 }
 
 }  // namespace

@@ -91,8 +91,12 @@ public:
 
 }  // namespace
 
-std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest&) {
-    return std::make_unique<SwitchRunImage>(run_settings().failsafe);
+std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request) {
+    SwitchImageOptions options;
+    options.failsafe = run_settings().failsafe;
+    options.eeprom_debug = request.eeprom_debug;
+    options.exe_debug = request.exe_debug;
+    return std::make_unique<SwitchRunImage>(options);
 }
 
 std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request) {

@@ -32,6 +32,8 @@ struct ImageRequest {
     std::optional<std::string> conf_path;       // embedded in adapter images
     bool with_info = true;
     bool vsd_swap = true;
+    bool eeprom_debug = false;  // the switch image's traces
+    bool exe_debug = false;
 };
 
 // A factory that cannot make the image returns nullptr with the reason in err().

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/last_error.h"
+#include "hcaimage/prolog_layout.h"
 
 class ImSection : public LastError {
 public:
@@ -93,7 +94,7 @@ public:
     uint32_t& at(uint32_t layout_offset) { return words[layout_offset / 4]; }
 
     void serialize(std::vector<uint8_t>& out) const override;
-    uint32_t header_size() const override { return new_gen ? 56 : 40; }
+    uint32_t header_size() const override { return prolog_layout(new_gen).boot2(); }
     uint32_t total_size() const override { return header_size(); }
     bool SetNext(uint32_t) override { return true; }
 };

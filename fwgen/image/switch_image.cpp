@@ -99,7 +99,7 @@ bool SwitchImage::read_table() {
             return false;
         eeprom_table[i - 1] = swimage::table_entry(address, kb << 10);
     }
-    if (env_switch("FWGEN_EEPROM_DEBUG")) {
+    if (options_.eeprom_debug) {
         fwgen_printf(image_msg::EEPROM_TRACE_AMOUNT, eeprom_count);
         for (int i = 0; i < MAX_EEPROMS; ++i) fwgen_printf(image_msg::EEPROM_TRACE_ENTRY, i + 1, eeprom_table[i]);
     }
@@ -127,7 +127,7 @@ bool SwitchImage::read_executables(const MultiFile& source) {
         }
     }
     if (boot_name.empty()) return fail(image_msg::NO_BOOT_EXE, BOOT_EXE);
-    if (env_switch("FWGEN_EXE_DEBUG")) {
+    if (options_.exe_debug) {
         fwgen_printf(image_msg::EXE_TRACE, boot_name.c_str(), boot_start);
         for (const auto& [name, start] : executables) fwgen_printf(image_msg::EXE_TRACE, name.c_str(), start);
     }
@@ -186,7 +186,7 @@ bool SwitchImage::put_special(uint32_t geo, const SpecialArea& area) {
         !field_at.count(FIELD_BOARD_SERIAL_NUMBER))
         return true;
     std::vector<uint32_t> bases = {0};
-    if (failsafe_) bases.push_back(half_size(0, eeprom_count / 2));
+    if (options_.failsafe) bases.push_back(half_size(0, eeprom_count / 2));
     for (uint32_t base : bases) {
         crc_records.push_back({place(base + first), place(base + crc_at - 4), place(base + crc_at)});
         if (field_at.count(FIELD_SYSTEM_IMAGE_GUID))
@@ -259,7 +259,7 @@ bool SwitchImage::put_main(const MultiFile& source) {
 
 bool SwitchImage::check_size() {
     const uint32_t size = uint32_t(buffer_.data.size());
-    if (failsafe_) {
+    if (options_.failsafe) {
         const uint32_t first = half_size(0, eeprom_count / 2), second = half_size(eeprom_count / 2, eeprom_count);
         if (size > first) return fail(image_msg::TOO_BIG_FIRST_HALF, size, first);
         if (size > second) return fail(image_msg::TOO_BIG_SECOND_HALF, size, second);

@@ -3,7 +3,7 @@
 // main executable, and LAST; with failsafe the copy must fit each half of
 // the EEPROMs.
 //
-// Use: SwitchImage image(failsafe); image.init(db); [fill the parameters];
+// Use: SwitchImage image(options); image.init(db); [fill the parameters];
 // image.apply_parameters(db, source); image.build(db, source); then write
 // data(), names() and the records, copy by copy over eeprom_table.
 #pragma once
@@ -50,11 +50,17 @@ private:
     Crc16 crc_;
 };
 
+struct SwitchImageOptions {
+    bool failsafe = true;       // the run's failsafe setting (off with -nofs)
+    bool eeprom_debug = false;  // trace the EEPROM table (FWGEN_EEPROM_DEBUG)
+    bool exe_debug = false;     // trace the executables and their starts (FWGEN_EXE_DEBUG)
+};
+
 class SwitchImage : public BaseImage {
 public:
     static constexpr int MAX_EEPROMS = 8;
 
-    explicit SwitchImage(bool failsafe) : BaseImage(false), failsafe_(failsafe) {}
+    explicit SwitchImage(SwitchImageOptions options) : BaseImage(false), options_(options) {}
 
     // Checks the EEPROM and PLL parameters and declares the PSID as
     // CR-space words when the definitions lack it.
@@ -64,7 +70,7 @@ public:
     // Lays out one image copy and checks that it fits. Call after apply_parameters.
     bool build(ParamDb& params, MultiFile& source) override;
 
-    bool failsafe() const { return failsafe_; }
+    bool failsafe() const { return options_.failsafe; }
     // One image copy and its section names by offset.
     const std::vector<uint8_t>& data() const { return buffer_.data; }
     const std::map<uint32_t, std::string>& names() const { return buffer_.names; }
@@ -95,6 +101,6 @@ private:
     ReplaceRecord place(uint32_t offset) const;
     uint32_t half_size(int from, int to) const;
 
-    bool failsafe_;
+    SwitchImageOptions options_;
     ImageBuffer buffer_;
 };

@@ -100,10 +100,10 @@ struct SwitchSource {
 
 class SwitchImageTest : public ImageTest {
 protected:
-    bool build(const SwitchSource& src, bool failsafe = true, const std::function<void()>& adjust = {}) {
+    bool build(const SwitchSource& src, SwitchImageOptions options = {}, const std::function<void()>& adjust = {}) {
         read_source(src.definitions(), src.sections(), 47396);
         if (HasFatalFailure()) return false;
-        image_ = std::make_unique<SwitchImage>(failsafe);
+        image_ = std::make_unique<SwitchImage>(options);
         if (!image_->init(*db_)) return false;
         if (adjust) adjust();
         return image_->apply_parameters(*db_, *source_) && image_->build(*db_, *source_);
@@ -250,7 +250,7 @@ TEST_F(SwitchImageTest, CasesOfTheSwitchImage) {
         SCOPED_TRACE(c.name);
         SwitchSource src;
         c.setup(src);
-        const bool ok = build(src, c.failsafe);
+        const bool ok = build(src, {.failsafe = c.failsafe});
         if (!c.error.empty()) {
             EXPECT_FALSE(ok);
             EXPECT_NE(image_->err_text().find(c.error), std::string::npos) << image_->err_text();
@@ -262,12 +262,7 @@ TEST_F(SwitchImageTest, CasesOfTheSwitchImage) {
 }
 
 TEST_F(SwitchImageTest, DebugSwitchesTraceTheTableAndTheExecutables) {
-    setenv("FWGEN_EEPROM_DEBUG", "", 1);
-    setenv("FWGEN_EXE_DEBUG", "0", 1);
-    const bool ok = build(SwitchSource());
-    unsetenv("FWGEN_EEPROM_DEBUG");
-    unsetenv("FWGEN_EXE_DEBUG");
-    ASSERT_TRUE(ok) << image_->err();
+    ASSERT_TRUE(build(SwitchSource(), {.eeprom_debug = true, .exe_debug = true})) << image_->err();
     EXPECT_EQ(take_printed(),
               "EEPROMs amount=4\nEEPROM #1: 0x50008000\nEEPROM #2: 0x51008000\nEEPROM #3: 0x52008000\n"
               "EEPROM #4: 0x53008000\nEEPROM #5: 0x00000000\nEEPROM #6: 0x00000000\nEEPROM #7: 0x00000000\n"
@@ -275,7 +270,7 @@ TEST_F(SwitchImageTest, DebugSwitchesTraceTheTableAndTheExecutables) {
 }
 
 TEST_F(SwitchImageTest, SectionsOfEachGeoComeInUnsignedOrderWithTheDefaultLast) {
-    ASSERT_TRUE(build(SwitchSource(), true, [&] {
+    ASSERT_TRUE(build(SwitchSource(), {}, [&] {
         set("SW.link", "9", 0x10);
         set("SW.node_guid", "0x1", 0x80000000);
     })) << image_->err();

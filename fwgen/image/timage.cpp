@@ -139,7 +139,7 @@ void TImage::add_guids() {
     }
     if (words[6] == 0) words[6] = words[0];
     if (words[7] == 0) words[7] = words[1];
-    size_t entries = new_gen_ ? 6 : has_boot0 ? 4 : 3;
+    size_t entries = new_gen_ ? NEW_GEN_GUID_WORDS / 2 : has_boot0 ? 4 : 3;
     if (new_gen_) {
         for (int i = 0; i < 4; ++i) {
             Param* p = params->find(MACS[i]);
@@ -202,14 +202,18 @@ void TImage::add_info() {
     sections_.push_back(std::move(s));
 }
 
-bool TImage::add_crspace_sections(const MultiFile& source) {
+bool TImage::add_crspace_sections(MultiFile& source) {
     std::vector<uint32_t> jumps;
     const std::vector<std::string> names = source.crspace_names();
     for (const std::string& name : names) {
-        const SourceSection* s = source.find(name);
+        SourceSection* s = source.find(name);
         if (s->data.size() % 4 != 0) return fail(image_msg::EXE_NOT_WORDS, name.c_str(), unsigned(s->data.size()));
         auto g = std::make_unique<GpSect>(name, SECT_DDR, s->beg);
-        g->data = s->data;
+        // CR-space data makes up most of a large source: its bytes move into
+        // the image rather than being held twice. Only failsafe.exe is read
+        // again later in the build, should a source give it a CR-space address.
+        if (name == BOOT0_EXE) g->data = s->data;
+        else g->data = std::move(s->data);
         sections_.push_back(std::move(g));
         jumps.push_back(s->crstart);
         jumps.push_back(s->start);

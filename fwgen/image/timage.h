@@ -44,7 +44,9 @@ public:
     // FW."Major Rev ID", "Minor Rev ID", "SubMinor rev ID".
     bool fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) override;
     // Lays out the copy and, when failsafe, the failsafe area, and leaves the
-    // records for the text image header. Call after apply_parameters.
+    // records for the text image header. Call after apply_parameters. The
+    // bytes of the source's CR-space sections move into the image: the source
+    // serves one build.
     bool build(ParamDb& params, MultiFile& source) override;
 
     // After build.
@@ -89,7 +91,7 @@ private:
     bool add_file_section(const std::string& path, uint32_t type, const char* name);
     void add_guids();
     void add_info();
-    bool add_crspace_sections(const MultiFile& source);
+    bool add_crspace_sections(MultiFile& source);
     bool link_copy();
     bool build_failsafe_area(const MultiFile& source);
     bool build_pointer_sector(const char* name, uint32_t position, uint32_t image_position);

@@ -9,6 +9,7 @@
 #include "fwburn/image/verify.h"
 #include "fwgen/image/adapter_source_test.h"
 #include "hcaimage/hca_layout.h"
+#include "hcaimage/new_generation.h"
 
 namespace {
 
@@ -40,17 +41,20 @@ std::vector<std::string> names(const TImage::Sections& sections) {
     return out;
 }
 
-// Failsafe and short, on every adapter of the older generations: the burner's
-// verify walk passes and its query reads back what the parameters gave.
+// Failsafe and short on every adapter of the older generations, and the one
+// form a new-generation adapter has: the burner's verify walk passes and its
+// query reads back what the parameters gave.
 class EachAdapter : public AdapterImageTest, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(EachAdapter, ImageVerifiesAndQueriesAsTheParametersSay) {
-    for (bool failsafe : {true, false}) {
+    const bool new_gen = is_new_generation_device(GetParam());
+    for (bool requested : {true, false}) {
+        const bool failsafe = requested && !new_gen;
         SCOPED_TRACE(failsafe ? "failsafe" : "short");
         AdapterSource src;
         src.device = GetParam();
         TImageOptions options;
-        options.failsafe = failsafe;
+        options.failsafe = requested;
         ASSERT_TRUE(build(src, options)) << error();
         const std::vector<uint8_t> bytes = image_->flash_image();
         std::string walk;
@@ -61,6 +65,7 @@ TEST_P(EachAdapter, ImageVerifiesAndQueriesAsTheParametersSay) {
         LastError err;
         ASSERT_TRUE(read_image_record(source, info, err, MessageSink::silent())) << err.err();
         EXPECT_EQ(info.failsafe, failsafe);
+        EXPECT_EQ(info.new_generation, new_gen);
         EXPECT_TRUE(info.fw_version_found);
         EXPECT_EQ(std::vector<uint16_t>(info.fw_version, info.fw_version + 3), (std::vector<uint16_t>{2, 3, 4}));
         EXPECT_TRUE(info.device_id_found);
@@ -69,11 +74,13 @@ TEST_P(EachAdapter, ImageVerifiesAndQueriesAsTheParametersSay) {
         ASSERT_EQ(info.guid_count, 4);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(info.guids[i], 0x0002c90100000000ull + 0x10000 + i) << i;
         EXPECT_STREQ(info.psid, "VT_TEST_0001");
-        EXPECT_STREQ(info.vsd, failsafe ? "Test board" : "") << "a short image has no pointer sector";
+        // An older short image has no pointer sector to hold its VSD; a
+        // new-generation one gives it in its Image Info.
+        EXPECT_STREQ(info.vsd, failsafe || new_gen ? "Test board" : "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, EachAdapter, ::testing::Values(23108u, 25208u, 25218u, 24204u, 25204u));
+INSTANTIATE_TEST_SUITE_P(Devices, EachAdapter, ::testing::Values(23108u, 25208u, 25218u, 24204u, 25204u, 25408u));
 
 // One case of the layout: how the source and the options differ from the
 // defaults, and the error or what the built image must show.
@@ -246,6 +253,7 @@ TEST_F(Layout, CasesOfTheAdapterImage) {
              EXPECT_EQ(words_of(section(image, "IriscsJumpAddressesSection").data),
                        (std::vector<uint32_t>{0xf0000, 0x4010}));
              EXPECT_EQ(section(image, "cr_init").address, 0x4000u);
+             EXPECT_EQ(words_of(section(image, "cr_init").data), AdapterSource().cr_words);
              // The c parameter went into boot2.exe's copy in the image.
              EXPECT_EQ(words_of(image.sections()[1]->data)[1], 0x4444u);
              const GpSect& conf = section(image, "ConfFileSection");

@@ -222,7 +222,7 @@ bool MultiFile::read_lines(SourceLines& in) {
             // Comments between sections.
         } else if (!open_.binary) {
             open_.lines.emplace_back(line);
-        } else if (!open_.add_data_line(line)) {
+        } else if (!append_data_line(line, bytes_)) {
             return fail("File: %s, Line:%d - invalid binary section format", path_.c_str(), n);
         }
     }
@@ -234,6 +234,7 @@ bool MultiFile::read_lines(SourceLines& in) {
 bool MultiFile::open_section(int32_t n, std::string_view line, bool binary) {
     if (has_open_) return fail("File: %s, Line:%d - nested sections not allowed.", path_.c_str(), n);
     open_ = SourceSection();
+    bytes_.clear();
     if (!get_attr(n, line, "name", open_.name)) return false;
     open_.binary = binary;
     open_.first_line = n + 1;
@@ -252,6 +253,7 @@ bool MultiFile::close_section(int32_t n, bool binary) {
     if (!has_open_) return fail("File: %s, Line:%d - unmatched sections end.", path_.c_str(), n);
     if (open_.binary != binary)
         return fail("File: %s, Line:%d - unmatched section/bsection tags", path_.c_str(), n);
+    open_.data.assign(bytes_.begin(), bytes_.end());
     std::string name = open_.name;
     sections_.insert_or_assign(std::move(name), std::move(open_));
     has_open_ = false;

@@ -55,4 +55,8 @@ private:
     // The section between its opening and closing tags.
     SourceSection open_;
     bool has_open_ = false;
+    // The bytes of the open binary section. The buffer keeps its capacity from
+    // one section to the next, so that a large source grows it only a few
+    // times instead of once per doubling of every section.
+    std::vector<uint8_t> bytes_;
 };

@@ -18,7 +18,7 @@ constexpr std::array<uint8_t, 256> HEX = make_hex_table();
 
 }  // namespace
 
-bool SourceSection::add_data_line(std::string_view line) {
+bool append_data_line(std::string_view line, std::vector<uint8_t>& data) {
     const size_t old_size = data.size();
     // Every byte takes at least two characters and a separator, save the last.
     data.resize(old_size + (line.size() + 1) / 3);

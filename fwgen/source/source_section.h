@@ -25,9 +25,10 @@ struct SourceSection {
 
     // A binary section that initialises CR-space rather than holding a boot stage.
     bool is_crspace() const { return binary && crstart > CRSTART_BOOT3; }
-
-    // Appends the bytes of one data line: blank- or tab-separated pairs of
-    // hexadecimal digits, up to the first other character. False when a run of
-    // digits is not exactly two long (nothing of the line is then kept).
-    bool add_data_line(std::string_view line);
 };
+
+// Appends the bytes of one data line of a binary section to out: blank- or
+// tab-separated pairs of hexadecimal digits, up to the first other character.
+// False when a run of digits is not exactly two long (nothing of the line is
+// then kept).
+bool append_data_line(std::string_view line, std::vector<uint8_t>& out);

@@ -22,27 +22,27 @@ void cut_at_last_backslash(std::u16string& path) {
 // Looks for an existing fabric root among all System-class devices: 183 when
 // there is one, 0 when there is none, else the failure's code.
 uint32_t find_fabric_root(DeviceInstaller& di, DebugOutput& out) {
-    out.debug(MSG_CHECKING);
+    out.debug(hcasetup_msg::CHECKING);
     DevList list = 0;
     if (!di.get_system_class_devices(list)) {
         const uint32_t error = di.last_error();
-        out.debug(format_text(MSG_CLASS_LIST_FAILED, static_cast<int>(error)));
+        out.debug(format_text(hcasetup_msg::CLASS_LIST_FAILED, static_cast<int>(error)));
         return error;
     }
     DevElem elem = 0;
     for (uint32_t index = 0; di.enum_device(list, index, elem); ++index) {
         std::u16string ids;
         if (!di.get_hardware_id(list, elem, HARDWARE_ID_BUFFER_BYTES, ids)) {
-            out.debug(MSG_PROPERTY_FAILED);
+            out.debug(hcasetup_msg::PROPERTY_FAILED);
             continue;
         }
         if (first_entry_is(ids, FABRIC_ROOT_HARDWARE_ID)) {
             di.destroy_list(list);
-            out.debug(MSG_ROOT_EXISTS);
+            out.debug(hcasetup_msg::ROOT_EXISTS);
             return ERROR_ALREADY_EXISTS_CODE;
         }
     }
-    out.debug(MSG_ENUM_DEVICE_ENDED);
+    out.debug(hcasetup_msg::ENUM_DEVICE_ENDED);
     di.destroy_list(list);
     return 0;
 }
@@ -57,14 +57,14 @@ uint32_t package_folder(DeviceInstaller& di, DebugOutput& out, DevList list, Dev
     const bool scanned = di.scan_file_queue(
         list, elem,
         [&](uint32_t notification, const std::u16string& source) {
-            out.debug(MSG_FILE_CALLBACK);
+            out.debug(hcasetup_msg::FILE_CALLBACK);
             if (notification == SPFILENOTIFY_QUEUESCAN_EX) folder = source.substr(0, MAX_PATH_CHARS - 1);
         },
         result);
     if (!scanned) return di.last_error();
     if (result != 0) return result;
     cut_at_last_backslash(folder);
-    out.debug(format_text(MSG_PATH, narrow(folder).c_str()));
+    out.debug(format_text(hcasetup_msg::PATH, narrow(folder).c_str()));
     return 0;
 }
 
@@ -73,7 +73,7 @@ uint32_t package_folder(DeviceInstaller& di, DebugOutput& out, DevList list, Dev
 uint32_t driver_folder(DeviceInstaller& di, DebugOutput& out, const std::u16string& package, std::u16string& path) {
     uint32_t major = 0;
     if (!di.os_major_version(major)) {
-        out.debug(MSG_VERSION_FAILED);
+        out.debug(hcasetup_msg::VERSION_FAILED);
         return di.last_error();
     }
     if (major <= 5) {
@@ -84,10 +84,10 @@ uint32_t driver_folder(DeviceInstaller& di, DebugOutput& out, const std::u16stri
     cut_at_last_backslash(parent);
     std::u16string found;
     if (!di.find_first_file(parent + BUS_INF_PATTERN, found)) {
-        out.console(format_text(MSG_INVALID_FILE_HANDLE, static_cast<int>(di.last_error())));
+        out.console(format_text(hcasetup_msg::INVALID_FILE_HANDLE, static_cast<int>(di.last_error())));
         return ERROR_FILE_NOT_FOUND_CODE;
     }
-    out.console(format_text(MSG_FIRST_FILE, narrow(found).c_str()));
+    out.console(format_text(hcasetup_msg::FIRST_FILE, narrow(found).c_str()));
     path = parent + u"\\" + found;
     return 0;
 }
@@ -98,22 +98,22 @@ uint32_t select_driver(DeviceInstaller& di, DebugOutput& out, DevList list, DevE
     for (index = 0;; ++index) {
         std::u16string description;
         if (!di.enum_driver(list, elem, index, description)) {
-            out.debug(format_text(MSG_ENUM_DRIVER_ENDED, static_cast<int>(di.last_error())));
+            out.debug(format_text(hcasetup_msg::ENUM_DRIVER_ENDED, static_cast<int>(di.last_error())));
             return ERROR_NOT_FOUND_CODE;
         }
-        out.debug(format_text(MSG_DRIVER_DESCRIPTION, narrow(description).c_str()));
+        out.debug(format_text(hcasetup_msg::DRIVER_DESCRIPTION, narrow(description).c_str()));
         if (description == FABRIC_DESCRIPTION) {
-            out.debug(MSG_FOUND_DRIVER);
+            out.debug(hcasetup_msg::FOUND_DRIVER);
             return 0;
         }
     }
 }
 
 uint32_t create_fabric_root(DeviceInstaller& di, DebugOutput& out, const std::u16string& package) {
-    out.debug(MSG_CREATING);
+    out.debug(hcasetup_msg::CREATING);
     DevList list = 0;
     if (!di.create_system_list(list)) {
-        out.debug(MSG_CREATE_LIST_FAILED);
+        out.debug(hcasetup_msg::CREATE_LIST_FAILED);
         return di.last_error();
     }
     // Both lists belong to this call and go when it returns.
@@ -126,26 +126,28 @@ uint32_t create_fabric_root(DeviceInstaller& di, DebugOutput& out, const std::u1
         return error;
     };
     if (!di.create_device_info(list, SYSTEM_DEVICE_NAME, FABRIC_DESCRIPTION, elem))
-        return failed(MSG_CREATE_INFO_FAILED, di.last_error());
+        return failed(hcasetup_msg::CREATE_INFO_FAILED, di.last_error());
     std::u16string ids = FABRIC_ROOT_HARDWARE_ID;
     ids.append(2, u'\0');
-    if (!di.set_hardware_id(list, elem, ids)) return failed(MSG_SET_PROPERTY_FAILED, di.last_error());
+    if (!di.set_hardware_id(list, elem, ids)) return failed(hcasetup_msg::SET_PROPERTY_FAILED, di.last_error());
     std::u16string driver_path;
     if (const uint32_t error = driver_folder(di, out, package, driver_path)) return failed(nullptr, error);
-    if (!di.set_install_params(list, elem, driver_path)) return failed(MSG_SET_PARAMS_FAILED, di.last_error());
+    if (!di.set_install_params(list, elem, driver_path))
+        return failed(hcasetup_msg::SET_PARAMS_FAILED, di.last_error());
 
-    out.debug(MSG_SELECT_DRIVER);
+    out.debug(hcasetup_msg::SELECT_DRIVER);
     if (!di.build_driver_list(list, elem)) {
         const uint32_t error = di.last_error();
-        return failed(format_text(MSG_BUILD_DRIVERS_FAILED, static_cast<int>(error)).c_str(), error);
+        return failed(format_text(hcasetup_msg::BUILD_DRIVERS_FAILED, static_cast<int>(error)).c_str(), error);
     }
     driver_list = true;
     uint32_t driver = 0;
-    if (const uint32_t error = select_driver(di, out, list, elem, driver)) return failed(MSG_NO_DRIVER, error);
-    if (!di.set_selected_device(list, elem)) return failed(MSG_SELECT_DEVICE_FAILED, di.last_error());
-    if (!di.set_selected_driver(list, elem, driver)) return failed(MSG_SELECT_DRIVER_FAILED, di.last_error());
-    if (!di.register_device(list, elem)) return failed(MSG_REGISTER_FAILED, di.last_error());
-    if (!di.install_device(list, elem)) return failed(MSG_INSTALL_FAILED, di.last_error());
+    if (const uint32_t error = select_driver(di, out, list, elem, driver))
+        return failed(hcasetup_msg::NO_DRIVER, error);
+    if (!di.set_selected_device(list, elem)) return failed(hcasetup_msg::SELECT_DEVICE_FAILED, di.last_error());
+    if (!di.set_selected_driver(list, elem, driver)) return failed(hcasetup_msg::SELECT_DRIVER_FAILED, di.last_error());
+    if (!di.register_device(list, elem)) return failed(hcasetup_msg::REGISTER_FAILED, di.last_error());
+    if (!di.install_device(list, elem)) return failed(hcasetup_msg::INSTALL_FAILED, di.last_error());
     return failed(nullptr, 0);
 }
 
@@ -153,7 +155,7 @@ uint32_t create_fabric_root(DeviceInstaller& di, DebugOutput& out, const std::u1
 
 uint32_t ib_co_installer(DeviceInstaller& di, DebugOutput& out, uint32_t install_function, DevList list,
                          DevElem elem) {
-    out.debug(format_text(MSG_CALLED, static_cast<int>(install_function)));
+    out.debug(format_text(hcasetup_msg::CALLED, static_cast<int>(install_function)));
     if (install_function != INSTALL_DEVICE_FUNCTION) return 0;
 
     const uint32_t found = find_fabric_root(di, out);

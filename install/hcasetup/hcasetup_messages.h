@@ -1,30 +1,34 @@
-// Everything the co-installer says, in one place. Format texts are macros so
-// that the compiler checks their arguments.
+// Everything the co-installer says, in one place. Typed texts, not macros: they keep to their namespace, and the
+// compiler still checks printf arguments against them.
 #pragma once
 
-#define MSG_CALLED "IbCoInstaller called DI_FUNCTION =%d\n"
-#define MSG_CHECKING "[HcaSetup]Checking for existance of IB Fabric Root device.\n"
-#define MSG_CLASS_LIST_FAILED "[HcaSetup] Failed to get system class dev info list Error %d\n"
-#define MSG_PROPERTY_FAILED "[HcaSetup]SetupDiGetDeviceRegistryProperty failed.\n"
-#define MSG_ROOT_EXISTS "[HcaSetup]IB Fabric Root device already exists.\n"
-#define MSG_ENUM_DEVICE_ENDED "[HcaSetup]SetupDiEnumDeviceInfo failed.\n"
-#define MSG_FILE_CALLBACK "IbFileCallback"
-#define MSG_PATH "[HcaSetup] path %s\n"
-#define MSG_CREATING "[HcaSetup]Creating IB Fabric Root device.\n"
-#define MSG_CREATE_LIST_FAILED "[HcaSetup]Failed to create dev info list.\n"
-#define MSG_CREATE_INFO_FAILED "[HcaSetup]SetupDiCreateDeviceInfo failed.\n"
-#define MSG_SET_PROPERTY_FAILED "[HcaSetup]SetupDiSetDeviceRegistryProperty failed.\n"
-#define MSG_VERSION_FAILED "[HcaSetup]GetVersionEx failed.\n"
-#define MSG_INVALID_FILE_HANDLE "Invalid File Handle. GetLastError reports %d\n"
-#define MSG_FIRST_FILE "The first file found is %s\n"
-#define MSG_SET_PARAMS_FAILED "[HcaSetup]SetupDiSetDeviceInstallParams failed.\n"
-#define MSG_SELECT_DRIVER "SelectDriver"
-#define MSG_BUILD_DRIVERS_FAILED "[HcaSetup] SetupDiBuildDriverInfoList failed Error %d\n"
-#define MSG_DRIVER_DESCRIPTION "[HcaSetup]  pDrvInfo->Description %s\n"
-#define MSG_FOUND_DRIVER "[HcaSetup]Found our driver!\n"
-#define MSG_ENUM_DRIVER_ENDED "[HcaSetup] SetupDiEnumDriverInfo failed Error %d\n"
-#define MSG_NO_DRIVER "[HcaSetup]Could not find driver.\n"
-#define MSG_SELECT_DEVICE_FAILED "[HcaSetup]SetupDiSetSelectedDevice failed.\n"
-#define MSG_SELECT_DRIVER_FAILED "[HcaSetup]SetupDiSetSelectedDriver failed.\n"
-#define MSG_REGISTER_FAILED "[HcaSetup]SetupDiRegisterDeviceInfo failed.\n"
-#define MSG_INSTALL_FAILED "[HcaSetup]SetupDiInstallDevice failed.\n"
+namespace hcasetup_msg {
+
+inline constexpr char CALLED[] = "IbCoInstaller called DI_FUNCTION =%d\n";
+inline constexpr char CHECKING[] = "[HcaSetup]Checking for existance of IB Fabric Root device.\n";
+inline constexpr char CLASS_LIST_FAILED[] = "[HcaSetup] Failed to get system class dev info list Error %d\n";
+inline constexpr char PROPERTY_FAILED[] = "[HcaSetup]SetupDiGetDeviceRegistryProperty failed.\n";
+inline constexpr char ROOT_EXISTS[] = "[HcaSetup]IB Fabric Root device already exists.\n";
+inline constexpr char ENUM_DEVICE_ENDED[] = "[HcaSetup]SetupDiEnumDeviceInfo failed.\n";
+inline constexpr char FILE_CALLBACK[] = "IbFileCallback";
+inline constexpr char PATH[] = "[HcaSetup] path %s\n";
+inline constexpr char CREATING[] = "[HcaSetup]Creating IB Fabric Root device.\n";
+inline constexpr char CREATE_LIST_FAILED[] = "[HcaSetup]Failed to create dev info list.\n";
+inline constexpr char CREATE_INFO_FAILED[] = "[HcaSetup]SetupDiCreateDeviceInfo failed.\n";
+inline constexpr char SET_PROPERTY_FAILED[] = "[HcaSetup]SetupDiSetDeviceRegistryProperty failed.\n";
+inline constexpr char VERSION_FAILED[] = "[HcaSetup]GetVersionEx failed.\n";
+inline constexpr char INVALID_FILE_HANDLE[] = "Invalid File Handle. GetLastError reports %d\n";
+inline constexpr char FIRST_FILE[] = "The first file found is %s\n";
+inline constexpr char SET_PARAMS_FAILED[] = "[HcaSetup]SetupDiSetDeviceInstallParams failed.\n";
+inline constexpr char SELECT_DRIVER[] = "SelectDriver";
+inline constexpr char BUILD_DRIVERS_FAILED[] = "[HcaSetup] SetupDiBuildDriverInfoList failed Error %d\n";
+inline constexpr char DRIVER_DESCRIPTION[] = "[HcaSetup]  pDrvInfo->Description %s\n";
+inline constexpr char FOUND_DRIVER[] = "[HcaSetup]Found our driver!\n";
+inline constexpr char ENUM_DRIVER_ENDED[] = "[HcaSetup] SetupDiEnumDriverInfo failed Error %d\n";
+inline constexpr char NO_DRIVER[] = "[HcaSetup]Could not find driver.\n";
+inline constexpr char SELECT_DEVICE_FAILED[] = "[HcaSetup]SetupDiSetSelectedDevice failed.\n";
+inline constexpr char SELECT_DRIVER_FAILED[] = "[HcaSetup]SetupDiSetSelectedDriver failed.\n";
+inline constexpr char REGISTER_FAILED[] = "[HcaSetup]SetupDiRegisterDeviceInfo failed.\n";
+inline constexpr char INSTALL_FAILED[] = "[HcaSetup]SetupDiInstallDevice failed.\n";
+
+}  // namespace hcasetup_msg

@@ -50,14 +50,14 @@ int Runsvc::setting_int(int slot, const char* key, const char* def) { return to_
 
 int Runsvc::main(const std::vector<std::string>& args) {
     if (!set_paths()) {
-        p_.out.console(format_text(MSG_INVALID_MODULE, module_.c_str()));
+        p_.out.console(format_text(runsvc_msg::INVALID_MODULE, module_.c_str()));
         return 1;
     }
-    log_.printf(MSG_MODULE_PATH, module_.c_str());
-    log_.printf(MSG_INI_PATH, ini_.c_str());
-    log_.printf(MSG_LOG_PATH, log_.path().c_str());
+    log_.printf(runsvc_msg::MODULE_PATH, module_.c_str());
+    log_.printf(runsvc_msg::INI_PATH, ini_.c_str());
+    log_.printf(runsvc_msg::LOG_PATH, log_.path().c_str());
     name_ = setting(-1, "ServiceName", build_.name);
-    log_.printf(MSG_SERVICE_NAME, name_.c_str());
+    log_.printf(runsvc_msg::SERVICE_NAME, name_.c_str());
 
     const std::string first = args.empty() ? std::string() : args[0];
     if (same_switch(first, "-i")) return install();
@@ -68,9 +68,9 @@ int Runsvc::main(const std::vector<std::string>& args) {
         return run(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
 
     if (!p_.processes.start_thread([this] { monitor(); }))
-        log_.printf(MSG_BEGINTHREAD_FAILED, static_cast<int>(p_.processes.last_error()));
+        log_.printf(runsvc_msg::BEGINTHREAD_FAILED, static_cast<int>(p_.processes.last_error()));
     if (!p_.host.run_dispatcher(name_, [this] { service_main(); })) {
-        log_.printf(MSG_DISPATCHER_FAILED, static_cast<int>(p_.host.last_error()));
+        log_.printf(runsvc_msg::DISPATCHER_FAILED, static_cast<int>(p_.host.last_error()));
         return 1;
     }
     return 0;
@@ -80,7 +80,7 @@ void Runsvc::service_main() {
     status_ = ServiceStatus{};
     status_.current_state = STATE_START_PENDING;
     if (!p_.host.register_handler(name_, [this](uint32_t code) { control(code); })) {
-        log_.printf(MSG_REGISTER_FAILED, static_cast<int>(p_.host.last_error()));
+        log_.printf(runsvc_msg::REGISTER_FAILED, static_cast<int>(p_.host.last_error()));
         return;
     }
     status_.current_state = STATE_RUNNING;
@@ -93,7 +93,8 @@ void Runsvc::service_main() {
 }
 
 void Runsvc::report_status() {
-    if (!p_.host.set_status(status_)) log_.printf(MSG_SET_STATUS_FAILED, static_cast<int>(p_.host.last_error()));
+    if (!p_.host.set_status(status_))
+        log_.printf(runsvc_msg::SET_STATUS_FAILED, static_cast<int>(p_.host.last_error()));
 }
 
 bool Runsvc::start_program(int n) {
@@ -104,7 +105,7 @@ bool Runsvc::start_program(int n) {
     const std::string dir = setting(n, "WorkingDir", "");
     ProcessInfo info;
     if (!p_.processes.create(command, dir, shown ? SHOW_NORMAL : SHOW_HIDDEN, desktop, info)) {
-        log_.printf(MSG_PROGRAM_FAILED, command.c_str(), static_cast<int>(p_.processes.last_error()));
+        log_.printf(runsvc_msg::PROGRAM_FAILED, command.c_str(), static_cast<int>(p_.processes.last_error()));
         return false;
     }
     slots_[static_cast<size_t>(n)] = info;
@@ -160,7 +161,7 @@ void Runsvc::control(uint32_t code) {
                 stop_program(n);
                 start_program(n);
             } else {
-                log_.printf(MSG_UNRECOGNIZED, static_cast<int>(code));
+                log_.printf(runsvc_msg::UNRECOGNIZED, static_cast<int>(code));
             }
         }
     }
@@ -189,25 +190,25 @@ void Runsvc::check_processes() {
         if (!ended.process || !is_yes(setting(n, "Restart", "No"), true)) continue;
         uint32_t code = 0;
         if (!p_.processes.exit_code(ended, code)) {
-            log_.printf(MSG_EXIT_CODE_FAILED, static_cast<int>(p_.processes.last_error()));
+            log_.printf(runsvc_msg::EXIT_CODE_FAILED, static_cast<int>(p_.processes.last_error()));
             continue;
         }
         if (code == STILL_ACTIVE_CODE) continue;
         // A failed start keeps the ended program in its slot, so the next round tries again.
         if (start_program(n)) {
             p_.processes.close(ended);
-            log_.printf(MSG_RESTARTED, n);
+            log_.printf(runsvc_msg::RESTARTED, n);
         }
     }
 }
 
 bool Runsvc::open_service(const std::string& name) {
     if (!p_.manager.open(false)) {
-        log_.printf(MSG_OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
         return false;
     }
     if (!p_.manager.open_service(name)) {
-        log_.printf(MSG_OPEN_SERVICE_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::OPEN_SERVICE_FAILED, static_cast<int>(p_.manager.last_error()));
         p_.manager.close();
         return false;
     }
@@ -216,12 +217,14 @@ bool Runsvc::open_service(const std::string& name) {
 
 int Runsvc::install() {
     if (!p_.manager.open(true)) {
-        log_.printf(MSG_OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
         return 1;
     }
     const bool ok = p_.manager.create_service(name_, module_, build_.auto_start);
-    if (ok) log_.printf(MSG_INSTALLED, name_.c_str());
-    else log_.printf(MSG_CREATE_FAILED, name_.c_str(), static_cast<int>(p_.manager.last_error()));
+    if (ok)
+        log_.printf(runsvc_msg::INSTALLED, name_.c_str());
+    else
+        log_.printf(runsvc_msg::CREATE_FAILED, name_.c_str(), static_cast<int>(p_.manager.last_error()));
     p_.manager.close();
     return ok ? 0 : 1;
 }
@@ -229,8 +232,10 @@ int Runsvc::install() {
 int Runsvc::remove() {
     if (!open_service(name_)) return 1;
     const bool ok = p_.manager.delete_service();
-    if (ok) log_.printf(MSG_REMOVED, name_.c_str());
-    else log_.printf(MSG_DELETE_FAILED, name_.c_str());
+    if (ok)
+        log_.printf(runsvc_msg::REMOVED, name_.c_str());
+    else
+        log_.printf(runsvc_msg::DELETE_FAILED, name_.c_str());
     p_.manager.close();
     return ok ? 0 : 1;
 }
@@ -238,9 +243,9 @@ int Runsvc::remove() {
 int Runsvc::restart_own() {
     if (!open_service(name_)) return 1;
     bool ok = p_.manager.control_service(CONTROL_STOP);
-    if (!ok) log_.printf(MSG_CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
+    if (!ok) log_.printf(runsvc_msg::CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
     if (!p_.manager.start_service({})) {
-        log_.printf(MSG_START_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::START_FAILED, static_cast<int>(p_.manager.last_error()));
         ok = false;
     }
     p_.manager.close();
@@ -251,16 +256,16 @@ int Runsvc::bounce(const std::string& number) {
     int32_t n = -1;
     if (!parse_i32(number.c_str(), n)) n = -1;
     if (n < 0 || n > 127) {
-        log_.printf(MSG_INVALID_BOUNCE, n);
+        log_.printf(runsvc_msg::INVALID_BOUNCE, n);
         return 1;
     }
     if (!open_service(name_)) return 1;
     const bool ok = p_.manager.control_service(BOUNCE_BASE + static_cast<uint32_t>(n));
     if (ok) {
-        log_.printf(MSG_BOUNCED, n);
+        log_.printf(runsvc_msg::BOUNCED, n);
     } else {
-        log_.printf(MSG_CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
-        log_.printf(MSG_BOUNCE_FAILED, n);
+        log_.printf(runsvc_msg::CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::BOUNCE_FAILED, n);
     }
     p_.manager.close();
     return ok ? 0 : 1;
@@ -270,10 +275,10 @@ int Runsvc::kill(const std::string& name) {
     if (!open_service(name)) return 1;
     const bool ok = p_.manager.control_service(CONTROL_STOP);
     if (ok) {
-        log_.printf(MSG_KILLED, name.c_str());
+        log_.printf(runsvc_msg::KILLED, name.c_str());
     } else {
-        log_.printf(MSG_CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
-        log_.printf(MSG_KILL_FAILED, name.c_str());
+        log_.printf(runsvc_msg::CONTROL_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::KILL_FAILED, name.c_str());
     }
     p_.manager.close();
     return ok ? 0 : 1;
@@ -283,10 +288,10 @@ int Runsvc::run(const std::string& name, const std::vector<std::string>& args) {
     if (!open_service(name)) return 1;
     const bool ok = p_.manager.start_service(args);
     if (ok) {
-        log_.printf(MSG_RAN, name.c_str());
+        log_.printf(runsvc_msg::RAN, name.c_str());
     } else {
-        log_.printf(MSG_START_FAILED, static_cast<int>(p_.manager.last_error()));
-        log_.printf(MSG_RUN_FAILED, name.c_str());
+        log_.printf(runsvc_msg::START_FAILED, static_cast<int>(p_.manager.last_error()));
+        log_.printf(runsvc_msg::RUN_FAILED, name.c_str());
     }
     p_.manager.close();
     return ok ? 0 : 1;

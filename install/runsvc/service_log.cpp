@@ -26,8 +26,9 @@ void ServiceLog::write(const std::string& message) {
     FILE* f = std::fopen(path_.c_str(), "a");
     if (!f) return;
     const std::tm tm = local_now();
-    std::fprintf(f, LOG_STAMP, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    std::fprintf(f, LOG_INDENT "%s\n", message.c_str());
+    std::fprintf(f, runsvc_msg::LOG_STAMP, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                 tm.tm_sec);
+    std::fprintf(f, runsvc_msg::LOG_MESSAGE, message.c_str());
     std::fclose(f);
 }
 

@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
     boot3.boot3_words = 4;
     boot3.info.push_back(info_vsd("vsd"));
     write(dir + "/fuzz_hca_file/boot3", build_hca_image(boot3).bytes);
+    HcaImageRecipe new_gen = shrt;
+    new_gen.new_generation = true;
+    new_gen.macs = {0x00000002C9000100, 0x00000002C9000101};
+    new_gen.info.push_back(info_vsd("vsd"));
+    write(dir + "/fuzz_hca_file/new_generation", build_hca_image(new_gen).bytes);
 
     HcaImageRecipe flash;  // 64 KB sectors, as both simulated flashes have
     flash.flash_size = 0x100000;
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
     write(dir + "/fuzz_hca_flash/cfi_failsafe", pieces(0, image));
     write(dir + "/fuzz_hca_flash/spi_failsafe", pieces(1, image));
     write(dir + "/fuzz_hca_flash/cfi_short", pieces(0, build_hca_image(shrt).bytes));
+    write(dir + "/fuzz_hca_flash/cfi_new_generation", pieces(0, build_hca_image(new_gen).bytes));
 
     const SwitchImage sw = build_switch_image();
     SwitchImageRecipe bare;

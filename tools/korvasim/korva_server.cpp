@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
-#include <thread>
+#include <functional>
 
 #include "common/be_words.h"
 #include "common/numbers.h"
@@ -34,6 +34,18 @@ bool parse_hex(const std::string& text, uint32_t& value) {
 
 std::string target_error(int code, const std::string& text) { return format_text(TARGET_ERROR, code, text.c_str()); }
 
+// Opens a device's flash or EEPROMs; on failure the answer tells why.
+template <typename Memory>
+bool open_device(std::unique_ptr<Memory>& held, const std::string& name, std::string& answer) {
+    auto memory = std::make_unique<Memory>();
+    if (!memory->open(name)) {
+        answer = target_error(7, memory->err_text());
+        return false;
+    }
+    held = std::move(memory);
+    return true;
+}
+
 const char* const FLASH_OPS[] = {"Write", "Read", "EraseSector", "Start", "Stop", "BurnImage", "GetAttr"};
 
 }  // namespace
@@ -44,11 +56,19 @@ struct KorvaServer::Target {
     std::string answer;
 };
 
+// What a session holds open of a device; empty until a request reaches it.
+struct KorvaServer::OpenDevice {
+    std::unique_ptr<AdapterFlash> flash;
+    std::unique_ptr<SwitchEeproms> eeproms;
+};
+
 KorvaServer::KorvaServer(std::vector<ServedDevice> devices, ServerOptions options)
     : devices_(std::move(devices)), options_(std::move(options)), layer_(-1), listener_(SocketLayer::INVALID),
       client_(SocketLayer::INVALID) {}
 
 KorvaServer::~KorvaServer() { layer_.close(listener_); }
+
+void KorvaServer::close_devices() { open_.clear(); }
 
 bool KorvaServer::listen() {
     listener_ = layer_.open_stream();
@@ -87,14 +107,19 @@ bool KorvaServer::serve() {
                 if (options_.split) {
                     session.Respond(reply);
                 } else {
-                    session.sendLine("NEW_BUF");
-                    for (size_t at = 0; at < reply.size() || at == 0; at += LINE) session.sendLine(reply.substr(at, LINE));
-                    session.sendLine("END_BUF");
+                    std::vector<std::string_view> lines{"NEW_BUF"};
+                    for (size_t at = 0; at < reply.size() || at == 0; at += LINE)
+                        lines.push_back(std::string_view(reply).substr(at, LINE));
+                    lines.push_back("END_BUF");
+                    session.sendLines(lines);
                 }
             }
         } catch (const KorvaError&) {
             // The client went away or broke the protocol: wait for the next one.
         }
+        // Before the next client, so that local tools can reach the devices
+        // as soon as the burner is done.
+        close_devices();
         client_ = SocketLayer::INVALID;
     }
     return stopping_;
@@ -211,7 +236,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         else if (gone) a = target_error(6, TXT_UNREACHABLE);
     }
 
-    auto work = [&](const ServedDevice* d, std::string& a) {
+    auto work = [&](const ServedDevice* d, std::string& a, OpenDevice& held) {
         if (!a.empty()) return;
         if ((kind == "I2c") != d->is_switch && !kind.empty()) {
             a = target_error(2, TXT_WRONG_KIND);
@@ -233,7 +258,6 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         bool ok = true;
         std::string failure;
         if (d->is_switch) {
-            SwitchEeproms eeproms;
             if (name != "Read" && name != "Write") {
                 a = target_error(3, format_text(TXT_NOT_FOR_SWITCH, name.c_str()));
                 return;
@@ -243,19 +267,20 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
                 a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
                 return;
             }
-            ok = eeproms.open(d->name) && (name == "Read" ? eeproms.read(uint8_t(dev), offset, size, bytes)
-                                                          : eeproms.write(uint8_t(dev), offset, data));
+            if (!held.eeproms && !open_device(held.eeproms, d->name, a)) return;
+            SwitchEeproms& eeproms = *held.eeproms;
+            ok = name == "Read" ? eeproms.read(uint8_t(dev), offset, size, bytes)
+                                : eeproms.write(uint8_t(dev), offset, data);
             failure = eeproms.err_text();
+            // A failed device is opened afresh by its next request, as after a power cut it must be.
+            if (!ok) held.eeproms.reset();
         } else {
             if (dev != 0) {
                 a = target_error(3, format_text(TXT_BAD_ADDRESS, dev));
                 return;
             }
-            AdapterFlash flash;
-            if (!flash.open(d->name)) {
-                a = target_error(7, flash.err_text());
-                return;
-            }
+            if (!held.flash && !open_device(held.flash, d->name, a)) return;
+            AdapterFlash& flash = *held.flash;
             if (name == "GetAttr") {
                 const std::string attribute = args.empty() ? "" : args[0];
                 if (attribute == "sector_size") a = std::to_string(flash.sector_size());
@@ -267,6 +292,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
             else if (name == "Write") ok = flash.write(offset, data);
             else ok = flash.erase(offset);
             failure = flash.err_text();
+            if (!ok) held.flash.reset();
         }
         if (!ok) {
             a = target_error(7, failure);
@@ -281,9 +307,13 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         for (size_t i = 0; i < bytes.size(); i += 4) a += format_text(i ? " 0x%x" : "0x%x", get_be32(bytes.data() + i));
         a += "}";
     };
-    std::vector<std::thread> threads;
-    for (auto& [d, a] : answers) threads.emplace_back(work, d, std::ref(a));
-    for (std::thread& t : threads) t.join();
+    std::vector<std::function<void()>> jobs;
+    for (auto& [d, a] : answers) {
+        std::unique_ptr<OpenDevice>& held = open_[d];
+        if (!held) held = std::make_unique<OpenDevice>();
+        jobs.push_back([&work, d = d, &a = a, &held = *held] { work(d, a, held); });
+    }
+    pool_.run(jobs);
 
     std::vector<std::string> elements;
     bool all_ack = true;

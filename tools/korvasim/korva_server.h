@@ -1,12 +1,15 @@
 // KorvaServer: a TCP server that speaks the remote burner's protocol and
 // performs its reads, writes and erases on simulated devices. It serves one
 // client at a time, several in sequence, until stop(). The devices of one
-// request are worked on at the same time, each on its own thread.
+// request are worked on at the same time, each on its own thread. A device
+// stays open (holding its flash semaphore) from the first request of a client
+// session that reaches it until the session ends or an access to it fails.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "common/last_error.h"
 #include "netburn/socket_layer.h"
 #include "tools/korvasim/served_device.h"
+#include "tools/korvasim/worker_pool.h"
 
 struct ServerOptions {
     unsigned port = 0;
@@ -43,9 +47,12 @@ public:
 
     // The answer to one request text (what a session sends back).
     std::string answer(const std::string& request);
+    // Closes every device the session holds open.
+    void close_devices();
 
 private:
     struct Target;
+    struct OpenDevice;
     std::string device_list() const;
     std::string multi_request(const std::vector<std::string>& words, const std::string& request);
     const ServedDevice* find(uint64_t guid) const;
@@ -59,4 +66,6 @@ private:
     unsigned port_ = 0;
     long requests_ = 0;
     std::map<std::string, unsigned> device_requests_;
+    std::map<const ServedDevice*, std::unique_ptr<OpenDevice>> open_;
+    WorkerPool pool_;
 };

@@ -5,7 +5,8 @@
     "Usage: korvasim [options] DEVICE...\n"                                                                    \
     "Serves the simulated devices of $VTCR_SIM_DIR to the remote burner over TCP, one client at a\n"          \
     "time, until SIGTERM. The adapters' flash is reached as the flash burner reaches it, the\n"                \
-    "switches' EEPROMs as the switch burner does.\n"                                                          \
+    "switches' EEPROMs as the switch burner does. A client holds each device it reaches (with\n"               \
+    "its flash semaphore) until it disconnects.\n"                                                           \
     "\n"                                                                                                      \
     "  DEVICE    NAME[,node=GUID][,port=GUID[,port=GUID]][,sys=GUID][,bsn=TEXT][,vsd=TEXT]\n"                \
     "            a GUID not given is read from the firmware on the device; vsd= takes the\n"                \
