@@ -26,6 +26,11 @@ protected:
         EXPECT_TRUE(d.open(sim::device_file(name))) << d.err();
         return std::vector<uint8_t>(d.flash() + at, d.flash() + at + size);
     }
+    void write_flash(const std::string& name, uint32_t at, const std::vector<uint8_t>& bytes) {
+        sim::Device d;
+        ASSERT_TRUE(d.open(sim::device_file(name))) << d.err();
+        std::copy(bytes.begin(), bytes.end(), d.flash() + at);
+    }
     DeviceMap map_;
 };
 
@@ -139,24 +144,47 @@ TEST_F(RomInterfaceTest, ReadsAndWritesSeveralDevicesInOneRequest) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(vsd.data())), "VSD of hca2");
 }
 
-TEST_F(RomInterfaceTest, AFailingDeviceIsReportedAndDroppedAlone) {
-    ServerOptions options;
-    options.fail_devices = {"hca2"};
-    InProcessKorva korva({"hca1", "hca2"}, options);
-    RemoteFlashInterface rom(5);
-    rom.SetAddressConvertor(&map_);
-    rom.SetActiveDevices({A1, A2});
-    rom.Init(korva.text());
-    const std::vector<uint8_t> untouched = flash("hca2", 0x20000, 4);
-    testing::internal::CaptureStdout();
-    rom.Write(0x20000, {1, 2, 3, 4}, true);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\r-E- BURN FAILED:0x0002c90000002000:Injected failure\n");
-    EXPECT_EQ(rom.ActiveDevices(), GuidSet{A1});
-    EXPECT_EQ(flash("hca1", 0x20000, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
-    EXPECT_EQ(flash("hca2", 0x20000, 4), untouched);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(raised([&] { rom.SetActiveGroup({A2}), rom.Read(0, 4); }), "(nothing raised)");
-    testing::internal::GetCapturedStdout();
+// A device the server fails or stops reaching is reported and dropped while
+// the other is written. The unreachable one answers as many requests as it
+// was given: one lets its write through and fails the read-back.
+TEST_F(RomInterfaceTest, AFailingOrUnreachableDeviceIsReportedAndDroppedAlone) {
+    const std::vector<uint8_t> data = {1, 2, 3, 4};
+    const struct {
+        std::vector<std::string> fail;
+        std::map<std::string, unsigned> unreachable;
+        const char* message;
+        bool written;
+    } cases[] = {
+        {{"hca2"}, {}, "Injected failure", false},
+        {{}, {{"hca2", 0}}, "Device unreachable", false},
+        {{}, {{"hca2", 1}}, "Device unreachable", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message + std::string(c.written ? " after the write" : ""));
+        ServerOptions options;
+        options.fail_devices = c.fail;
+        options.unreachable_after = c.unreachable;
+        const std::vector<uint8_t> untouched = flash("hca2", 0x20000, 4);
+        {
+            InProcessKorva korva({"hca1", "hca2"}, options);
+            RemoteFlashInterface rom(5);
+            rom.SetAddressConvertor(&map_);
+            rom.SetActiveDevices({A1, A2});
+            rom.Init(korva.text());
+            testing::internal::CaptureStdout();
+            rom.Write(0x20000, data, true);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      std::string("\r-E- BURN FAILED:0x0002c90000002000:") + c.message + "\n");
+            EXPECT_EQ(rom.ActiveDevices(), GuidSet{A1});
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(raised([&] { rom.SetActiveGroup({A2}), rom.Read(0, 4); }), "(nothing raised)");
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(flash("hca1", 0x20000, 4), data);
+        EXPECT_EQ(flash("hca2", 0x20000, 4), c.written ? data : untouched);
+        write_flash("hca1", 0x20000, untouched);
+        write_flash("hca2", 0x20000, untouched);
+    }
 }
 
 TEST_F(RomInterfaceTest, SwitchEepromsAreReadAndWrittenByI2cAddress) {

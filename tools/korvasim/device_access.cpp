@@ -19,6 +19,11 @@ constexpr uint32_t ADAPTER_ID_ADDRESS = 0xF0014;
 constexpr uint32_t SWITCH_ID_ADDRESS = 0x60014;
 constexpr int KIND_SWITCH = 1;
 
+// The flash layers' reports (a device that cannot be opened, a strange image)
+// would land on the server's standard output, which belongs to the server:
+// what matters of them reaches the client in the failure text.
+MessageSink& layer_output() { return MessageSink::silent(); }
+
 // A client's range, checked before any buffer is sized by it.
 bool in_range(LastError& err, uint64_t offset, uint64_t length, uint64_t span) {
     if (offset + length <= span) return true;
@@ -58,8 +63,14 @@ AdapterFlash::AdapterFlash() = default;
 AdapterFlash::~AdapterFlash() = default;
 
 bool AdapterFlash::open(const std::string& name) {
-    flash_ = detect_flash(name.c_str());
-    if (!flash_) return fail(ERR_DEVICE_KIND, name.c_str(), 0u);
+    flash_ = detect_flash(name.c_str(), layer_output());
+    if (!flash_) {
+        // Detection keeps its reason to itself; the id register tells a
+        // missing or unpowered device from one of another kind.
+        DeviceIdentity id;
+        if (!identify_device(name, id, *this)) return false;
+        return fail(ERR_DEVICE_KIND, name.c_str(), id.dev_id);
+    }
     if (!flash_->open(name.c_str(), false, false)) return fail_text(flash_->err_text());
     return true;
 }
@@ -111,7 +122,7 @@ bool AdapterFlash::erase(uint32_t offset) {
 
 bool AdapterFlash::identity(FirmwareIdentity& out) {
     ImageInfo info;
-    if (!read_image_record(*flash_, info, *this)) return false;
+    if (!read_image_record(*flash_, info, *this, layer_output())) return false;
     for (int i = 0; i < MAX_GUIDS && i < info.guid_count; ++i) out.guids[i] = info.guids[i];
     out.vsd = info.vsd;
     return true;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "netburn/korva_test_support.h"
 #include "netburn/rom_interface.h"
 #include "tests/support/hca_image.h"
 #include "tests/support/sim_dir.h"
@@ -55,7 +56,9 @@ TEST(KorvasimArgs, DevicesAndOptions) {
 
 class KorvasimProgram : public SimDirTest {};
 
-// The real program: it tells its port, serves a client and ends on SIGTERM.
+// The real program: it tells its port, serves clients and ends on SIGTERM.
+// A device gone while it serves is the client's failure; the server's own
+// output stays its one line.
 TEST_F(KorvasimProgram, ListensServesAndStopsOnSigterm) {
     vtsim({"create", "hca0", "--dev-id", "23108", "--flash", "amd-4m"});
     write_file(file("fw.bin"), build_hca_image().bytes);
@@ -83,10 +86,25 @@ TEST_F(KorvasimProgram, ListensServesAndStopsOnSigterm) {
         rom.Init("IB:localhost:" + std::to_string(port));
         EXPECT_EQ(rom.TableGuids(), GuidSet{0x0002C90100000100});
     }
+    vtsim({"remove", "hca0"});
+    {
+        RemoteFlashInterface rom(5);
+        DeviceMap linear;
+        rom.SetAddressConvertor(&linear);
+        rom.SetActiveDevices({0x0002C90100000100});
+        rom.Init("IB:localhost:" + std::to_string(port));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(raised([&] { rom.Read(0, 4); }), "No more accessible devices");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "\r-E- BURN FAILED:0x0002c90100000100:device hca0: No such file or directory\n");
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string rest;
+    for (int c; (c = fgetc(from)) != EOF;) rest += char(c);
+    EXPECT_EQ(rest, "");
     fclose(from);
     posix_spawn_file_actions_destroy(&actions);
 }
