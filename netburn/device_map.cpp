@@ -27,8 +27,20 @@ uint32_t DeviceMap::OffsetDev2Addr(uint32_t offset, uint8_t device) const {
     if (entries_.empty() && device == 0) return offset;
     uint64_t before = 0;
     for (const Entry& e : entries_) {
-        if (e.device == device) return uint32_t(before + offset);
+        // Past its own memory an offset would land in the next one.
+        if (e.device == device && offset < e.size) return uint32_t(before + offset);
+        if (e.device == device) break;
         before += e.size;
     }
     KORVA_FAIL(netburn_msg::ERR_NO_LOCATION, unsigned(device), offset);
+}
+
+uint64_t DeviceMap::DeviceEnd(uint32_t address) const {
+    if (entries_.empty()) return uint64_t(1) << 32;
+    uint64_t end = 0;
+    for (const Entry& e : entries_) {
+        end += e.size;
+        if (address < end) return end;
+    }
+    KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
 }

@@ -18,8 +18,12 @@ public:
 
     // Linear address to (offset, device); raises past the map's end.
     void Addr2OffsetDev(uint32_t address, uint32_t& offset, uint8_t& device) const;
-    // (offset, device) to linear address; raises for a device the map lacks.
+    // (offset, device) to linear address; raises for a device the map lacks or
+    // an offset past its size.
     uint32_t OffsetDev2Addr(uint32_t offset, uint8_t device) const;
+    // The linear address where the memory holding an address ends (4 GB with
+    // an empty map); raises past the map's end.
+    uint64_t DeviceEnd(uint32_t address) const;
 
 private:
     std::vector<Entry> entries_;

@@ -69,6 +69,10 @@ void FwImage::ReadImg() {
             if (words.size() != 2) KORVA_FAIL(netburn_msg::ERR_END_FORMAT, p, n);
             if (words[1] != open->name)
                 KORVA_FAIL(netburn_msg::ERR_END_NAME, p, n, words[1].c_str(), open->name.c_str());
+            // A burn writes a section to the one memory where it starts.
+            if (open->address + uint64_t(open->bytes.size()) > map_.DeviceEnd(open->address))
+                KORVA_FAIL(netburn_msg::ERR_SECTION_PAST_DEVICE, p, n, open->name.c_str(), open->bytes.size(),
+                           open->address);
             open = nullptr;
             continue;
         }
@@ -81,11 +85,12 @@ void FwImage::ReadImg() {
     }
 }
 
-uint32_t FwImage::Linear(const std::string& offset, const std::string& device, int line) const {
+uint32_t FwImage::Linear(const std::string& offset, const std::string& device, int line) {
     uint32_t o = 0, d = 0;
     if (!img_hex_u32(offset, o)) KORVA_FAIL(netburn_msg::ERR_PARSE_OFFSET, path_.c_str(), line, offset.c_str());
     if (!img_hex_u32(device, d)) KORVA_FAIL(netburn_msg::ERR_PARSE_DEVICE, path_.c_str(), line, device.c_str());
     if (d > 0xFF) KORVA_FAIL(netburn_msg::ERR_DEVICE_WIDTH, path_.c_str(), line, device.c_str());
+    map_used_ = true;
     return map_.OffsetDev2Addr(o, uint8_t(d));
 }
 
@@ -136,6 +141,8 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     }
     if (what == img::DEVMAP) {
         need(3);
+        // Addresses already placed would mean something else under a longer map.
+        if (map_used_) KORVA_FAIL(netburn_msg::ERR_DEVMAP_LATE, p, line);
         uint32_t size = 0, device = 0;
         if (!img_hex_u32(w[1], size)) KORVA_FAIL(netburn_msg::ERR_PARSE_OFFSET, p, line, w[1].c_str());
         if (!img_hex_u32(w[2], device)) KORVA_FAIL(netburn_msg::ERR_PARSE_DEVICE, p, line, w[2].c_str());

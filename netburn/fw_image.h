@@ -68,7 +68,7 @@ private:
     uint32_t Field(const uint32_t (&values)[2], const char* name, int index) const;
     void ReadImg();
     void Directive(const std::vector<std::string>& words, int line);
-    uint32_t Linear(const std::string& offset, const std::string& device, int line) const;
+    uint32_t Linear(const std::string& offset, const std::string& device, int line);
 
     std::string path_;
     std::map<uint32_t, FwSection> sections_;
@@ -80,4 +80,5 @@ private:
     std::vector<ReplaceField> fields_;
     std::vector<ReplaceCrc> crcs_;
     int device_type_ = 0;
+    bool map_used_ = false;  // an address has been placed through the device map
 };

@@ -47,6 +47,14 @@ TEST_F(FwImageTest, ReaderCases) {
         {"DEVMAP 8000 50\nSTART A 0 51\nEND A\n",
          "Can't convert dev/offset to address: No mapping for the given EE loaction  (51:0)."},
         {"# comment\n\t# tabbed comment\nMAJ_FW_VER 1\nWHATEVER 1 2 3\n", ""},
+        // Past its own EEPROM an offset or a section would reach the next one.
+        {"DEVMAP 8000 50\nDEVMAP 8000 51\nSTART B 08000028 50\nEND B\n",
+         "Can't convert dev/offset to address: No mapping for the given EE loaction  (50:8000028)."},
+        {"DEVMAP 8 50\nDEVMAP 8 51\nSTART A 4 50\n 1 2 3 4\n 5 6 7 8\nEND A\n",
+         p + ":6: Section A (0x8 bytes at address 0x4) runs past the end of its device."},
+        {"DEVMAP 8 50\nSTART A 0 50\n 1 2 3 4\n 5 6 7 8\nEND A\n", ""},
+        {"DEVMAP 8000 50\nIMAGE 0 0 50\nDEVMAP 8000 51\n",
+         p + ":3: 'DEVMAP' directive must precede the sections and the directives that place addresses."},
     };
     for (const auto& c : cases) EXPECT_EQ(load(c.text), c.message) << c.text;
 

@@ -105,6 +105,10 @@ inline constexpr char ERR_SIGNATURE_SET[] = "%s:%d: Tried to set signature %d wh
 inline constexpr char ERR_PARSE_OFFSET[] = "%s:%d: Error parsing offset (%s).";
 inline constexpr char ERR_PARSE_DEVICE[] = "%s:%d: Error parsing dev addr (%s).";
 inline constexpr char ERR_DEVICE_WIDTH[] = "%s:%d: Device addr must be 8 bits (%s).";
+inline constexpr char ERR_DEVMAP_LATE[] =
+    "%s:%d: 'DEVMAP' directive must precede the sections and the directives that place addresses.";
+inline constexpr char ERR_SECTION_PAST_DEVICE[] =
+    "%s:%d: Section %s (0x%zx bytes at address 0x%x) runs past the end of its device.";
 inline constexpr char ERR_FIELD_INDEX[] = "FwImage::CheckInit Internal error: Trying to access field %s with index %d";
 inline constexpr char ERR_FIELD_UNSET[] = "FwImage: Tried to access uninitiated field %s[%d] . Check file %s";
 inline constexpr char ERR_NO_FIRST_SECTOR[] =

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a simulated adapter: build a firmware image from the example source and board file,
 # install it on the blank flash, build a newer one and update failsafe, and query and verify after each step.
-# Then the same for a simulated switch's EEPROMs.
+# Then the same for a simulated switch's EEPROMs, and then for a fabric: three adapters and a switch served by
+# the simulated fabric server and burnt remotely in one run per image.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
@@ -10,12 +11,16 @@ BIN="$BUILD_DIR/bin"
 EXAMPLES="$ROOT/examples"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/fwdemo-XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
+SERVER_PID=
+stop_server() { [ -z "$SERVER_PID" ] || { kill "$SERVER_PID" 2>/dev/null; wait "$SERVER_PID" || true; SERVER_PID=; }; }
+trap 'stop_server; rm -rf "$WORK"' EXIT
 export VTCR_SIM_DIR="$WORK/sim"
 mkdir -p "$VTCR_SIM_DIR"
 
 say() { printf '\n=== %s\n' "$*"; }
 run() { printf '$'; printf ' %q' "$@"; printf '\n'; "$@"; }
+# A step shown before that need not be shown again.
+quiet() { printf '$'; printf ' %q' "$@"; printf ' >/dev/null\n'; "$@" >/dev/null; }
 missing=()
 # Progress lines redraw themselves with carriage returns; show each one as it ends.
 settle() { sed "s/.*\r//"; }
@@ -85,3 +90,61 @@ run "$BIN/eeburn" -d "$SW" query
 run "$BIN/eeburn" -d "$SW" verify
 
 say "Done: both switch copies hold the newer image with the board's GUIDs"
+
+missing=()
+need korvasim netburn eeburn fwgen
+if ((${#missing[@]})); then
+  echo "Not there yet: ${missing[*]}; the fabric part of the demo is skipped until they land."
+  exit 0
+fi
+
+say "A fabric: three more adapters and a switch, each installed with the older image and its own GUIDs"
+FABRIC_ADAPTERS=(fabric_hca0 fabric_hca1 fabric_hca2)
+ADAPTER_GUIDS=(0x0002c90000003000 0x0002c90000003100 0x0002c90000003200)
+for i in 0 1 2; do
+  run "$BIN/vtsim" create "${FABRIC_ADAPTERS[$i]}" --dev-id 23108 --flash amd-4m
+  quiet "$BIN/fwburn" -d "${FABRIC_ADAPTERS[$i]}" -i "$WORK/fw-1.2.0.bin" -nofs -guid "${ADAPTER_GUIDS[$i]}" \
+    -use_image_ps -y burn
+done
+FABRIC_SW=fabric_switch
+SW_GUID=0x0002c90000004000
+run "$BIN/vtsim" create "$FABRIC_SW" --dev-id 47396 --eeproms 0x50:32K,0x51:32K,0x52:32K,0x53:32K --fx3 0x50,0x52
+quiet "$BIN/eeburn" -d "$FABRIC_SW" -i "$WORK/sw-1.2.img" -nofs -y -guid "$SW_GUID" -sysguid 0x0002c90000004003 \
+  -bsn VT12345R01010126-002 burn
+
+say "The remote burner takes text images: build the newer adapter image as one"
+run "$BIN/fwgen" -fw "$FW" -conf "$BOARD" -dev_type VT23108 -wrimage "$WORK/fw-1.3.0.img" "-FW.Minor Rev ID" 3
+
+say "Start the simulated fabric server on a free port; it serves the four devices by their GUIDs"
+printf '$ %q' "$BIN/korvasim"; printf ' %q' "${FABRIC_ADAPTERS[@]}" "$FABRIC_SW"; printf ' &\n'
+"$BIN/korvasim" "${FABRIC_ADAPTERS[@]}" "$FABRIC_SW" >"$WORK/korvasim.out" &
+SERVER_PID=$!
+PORT=
+for _ in $(seq 100); do
+  PORT="$(sed -n 's/^korvasim: listening on port //p' "$WORK/korvasim.out")"
+  [ -n "$PORT" ] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$PORT" ] || { echo "korvasim did not start"; cat "$WORK/korvasim.out"; exit 1; }
+cat "$WORK/korvasim.out"
+SERVER="IB:127.0.0.1:$PORT"
+
+say "Burn the newer adapter image into the three adapters in one run, failsafe; each keeps its GUIDs and VSD"
+run "$BIN/netburn" -f "$WORK/fw-1.3.0.img" -s "$SERVER" -g "$(IFS=,; echo "${ADAPTER_GUIDS[*]}")" | settle
+
+say "Check the switch without writing (-c), then burn the newer switch image into it"
+run "$BIN/netburn" -c -f "$WORK/sw-1.3.img" -s "$SERVER" -g "$SW_GUID" | settle
+run "$BIN/netburn" -f "$WORK/sw-1.3.img" -s "$SERVER" -g "$SW_GUID" | settle
+
+say "Stop the server (it holds the devices while a client is connected) and query each device locally"
+printf '$ kill %s\n' "$SERVER_PID"
+stop_server
+for dev in "${FABRIC_ADAPTERS[@]}"; do
+  run "$BIN/fwburn" -d "$dev" query
+  run "$BIN/fwburn" -d "$dev" verify
+done
+run "$BIN/eeburn" -d "$FABRIC_SW" query
+run "$BIN/eeburn" -d "$FABRIC_SW" verify
+
+say "Done: the fabric's adapters run firmware 1.3.0 and its switch the newer image, each with its own GUIDs"

@@ -4,12 +4,13 @@
 #include "install/runsvc/service.h"
 
 int main(int argc, char** argv) {
-    // The monitor thread runs until the process ends, so what it uses is never destroyed.
-    auto* processes = new PosixProcesses;
-    auto* manager = new PosixServiceManager;
-    auto* host = new PosixServiceHost;
-    auto* profile = new IniProfile;
-    auto* out = new StdioDebugOutput;
-    auto* service = new Runsvc(RunsvcBuild{"runsvc", false}, RunsvcPlatform{*processes, *manager, *host, *profile, *out});
+    // The monitor thread runs until the process ends, so what it uses is never destroyed;
+    // held in statics, it stays reachable to the end (no leak for a leak checker).
+    static auto* processes = new PosixProcesses;
+    static auto* manager = new PosixServiceManager;
+    static auto* host = new PosixServiceHost;
+    static auto* profile = new IniProfile;
+    static auto* out = new StdioDebugOutput;
+    static auto* service = new Runsvc(RunsvcBuild{"runsvc", false}, RunsvcPlatform{*processes, *manager, *host, *profile, *out});
     return service->main(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,8 +1,8 @@
-// The fabric simulator's reading of requests: each input line is one request
-// text, answered as a session answers it, over a simulated adapter (parallel
-// flash) and a simulated switch, with the flash waits on a virtual clock.
-// Requests that write or erase change the devices for the inputs after them,
-// as they would for the requests after them in one session.
+// The fabric simulator's reading of requests: each input is one session and
+// each of its lines one request text, answered as the session answers it, over
+// a simulated adapter (parallel flash) and a simulated switch, with the flash
+// waits on a virtual clock. Requests that write or erase change the devices
+// for the inputs after them, as one client's changes stay for the next.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         server->answer(text.substr(from, end - from));
         from = end + 1;
     }
+    server->close_devices();
     return 0;
 }
