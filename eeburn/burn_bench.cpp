@@ -21,7 +21,7 @@
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/sim_dir.h"
-#include "tools/switch_image_builder.h"
+#include "tests/support/switch_image_builder.h"
 #include "vtcr/backend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "common/crc16.h"
 #include "eeburn/eeprom_image_file.h"
 #include "tests/support/sim_dir.h"
-#include "tools/switch_image_builder.h"
+#include "tests/support/switch_image_builder.h"
 
 namespace {
 

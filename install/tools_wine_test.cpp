@@ -14,7 +14,7 @@
 #include "tests/support/hca_image.h"
 #include "tests/support/hca_img_file.h"
 #include "tests/support/wine_prefix.h"
-#include "tools/switch_image_builder.h"
+#include "tests/support/switch_image_builder.h"
 
 extern char** environ;
 

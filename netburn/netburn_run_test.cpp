@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netburn/korva_test_support.h"
+#include "tests/support/korva_test_support.h"
 #include "netburn/messages.h"
 #include "tests/support/hca_img_file.h"
 

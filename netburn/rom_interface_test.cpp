@@ -4,7 +4,7 @@
 
 #include "common/be_words.h"
 #include "hcaimage/hca_layout.h"
-#include "netburn/korva_test_support.h"
+#include "tests/support/korva_test_support.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "netburn/fw_image.h"
-#include "netburn/korva_test_support.h"
+#include "tests/support/korva_test_support.h"
 #include "tests/support/sim_dir.h"
 
 namespace {

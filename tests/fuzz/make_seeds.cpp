@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/hca_image.h"
-#include "tools/switch_image_builder.h"
+#include "tests/support/switch_image_builder.h"
 
 namespace {
 

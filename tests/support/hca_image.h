@@ -2,4 +2,4 @@
 // shares it; tests keep including it from here.
 #pragma once
 
-#include "tools/hca_image_builder.h"
+#include "tests/support/hca_image_builder.h"

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "netburn/korva_test_support.h"
+#include "tests/support/korva_test_support.h"
 #include "netburn/rom_interface.h"
 #include "tests/support/hca_image.h"
 #include "tests/support/sim_dir.h"

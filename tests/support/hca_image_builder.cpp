@@ -1,4 +1,4 @@
-#include "tools/hca_image_builder.h"
+#include "tests/support/hca_image_builder.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tools/switch_image_builder.h"
+#include "tests/support/switch_image_builder.h"
 
 #include <cstdio>
 #include <stdexcept>
