@@ -1,15 +1,18 @@
-// burn and bb through the built fwburn on simulated adapters: first installs,
-// failsafe updates in both modes, what is carried over from the flash, the
-// questions, and every refusal leaving the flash untouched.
+// burn and bb on simulated adapters: first installs, failsafe updates in both
+// modes, what is carried over from the flash, the questions, and every refusal
+// leaving the flash untouched. The burner runs in process on a virtual clock;
+// the transcripts and the terminal questions run the built fwburn.
 #include <gtest/gtest.h>
 
 #include "common/be_words.h"
 #include "fwburn/command_context.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
+#include "fwburn/run.h"
 #include "fwburn/settings.h"
 #include "tests/support/hca_image.h"
 #include "tests/support/hostile_images.h"
+#include "tests/support/in_process.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -66,6 +69,11 @@ protected:
 
     RunResult burn(std::vector<std::string> args, RunOptions options = {}) {
         args.insert(args.begin(), {"-d", "hca"});
+        if (options.terminal_input) return program(args, std::move(options));
+        return run_in_process(run_fwburn, "fwburn", args, options);
+    }
+    // The built fwburn, as the user runs it.
+    RunResult program(std::vector<std::string> args, RunOptions options = {}) {
         return run("fwburn", args, std::move(options));
     }
 
@@ -139,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, BurnOnEachAdapter, ::testing::Values(AMD, INT
 TEST_F(BurnTest, UpdateTranscript) {
     create(AMD);
     load(build_hca_image(recipe(1)));
-    const RunResult r = burn({"-i", image_file(2), "-silent", "burn"});
+    const RunResult r = program({"-d", "hca", "-i", image_file(2), "-silent", "burn"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "    Current FW version on flash:  1.1.0\n"

@@ -1,6 +1,6 @@
-// The flash kinds and maintenance commands end to end: the built fwburn drives
-// every part of the simulator's catalogue, and the simulator's own dump and
-// operation counters tell what really happened to the bits.
+// The flash kinds and maintenance commands: fwburn, run in process on a virtual
+// clock, drives every part of the simulator's catalogue, and the simulator's own
+// dump and operation counters tell what really happened to the bits.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "common/last_error.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/flash/flash_kinds.h"
+#include "fwburn/run.h"
+#include "tests/support/in_process.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -56,7 +58,7 @@ protected:
     }
     std::string peek(uint32_t address) { return run("vtsim", {"peek", "d", hex(address)}).out; }
     RunResult fwburn(std::vector<std::string> args, RunOptions options = {}) {
-        return run("fwburn", args, std::move(options));
+        return run_in_process(run_fwburn, "fwburn", args, options);
     }
 };
 

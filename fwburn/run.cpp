@@ -120,6 +120,8 @@ int run_fwburn(int argc, char** argv) {
     // Output whose reader has gone ("| head") fails to write instead of killing
     // the run before its clean-up; the lost lines are no reason to stop a burn.
     survive_closed_output();
+    // Every run starts from the defaults, also the second one in one process.
+    settings() = Settings{};
     int status = 1;
     {
         RunResources res;
