@@ -17,7 +17,8 @@ if [ "${1:-}" = --sanitize ]; then
   export PERL_DESTRUCT_LEVEL=2
   BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh"
   cd "$BUILD_DIR"
-  ctest --output-on-failure -j "$(nproc)"
+  # The Windows programs under wine are the cross-built ones, not sanitized: the normal run has them.
+  ctest --output-on-failure -j "$(nproc)" -E '_wine_test$'
   exit 0
 fi
 
