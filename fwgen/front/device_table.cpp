@@ -2,7 +2,8 @@
 
 namespace {
 
-// VT26418 builds for 25418: the two parts share their device id.
+// VT26418 builds for 25418: the two parts share their device id. Which adapters
+// are of the new generation is the image layout's fact (hcaimage).
 constexpr DeviceType DEVICES[] = {
     {"VT47396", 47396, DeviceKind::SWITCH},
     {"VT23108", 23108, DeviceKind::ADAPTER},
@@ -10,16 +11,16 @@ constexpr DeviceType DEVICES[] = {
     {"VT25218", 25218, DeviceKind::ADAPTER},
     {"VT24204", 24204, DeviceKind::ADAPTER},
     {"VT25204", 25204, DeviceKind::ADAPTER},
-    {"VT25408", 25408, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT25418", 25418, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT25428", 25428, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT25448", 25448, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT25468", 25468, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT25488", 25488, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT26418", 25418, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT26428", 26428, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT26448", 26448, DeviceKind::NEW_GENERATION_ADAPTER},
-    {"VT26478", 26478, DeviceKind::NEW_GENERATION_ADAPTER},
+    {"VT25408", 25408, DeviceKind::ADAPTER},
+    {"VT25418", 25418, DeviceKind::ADAPTER},
+    {"VT25428", 25428, DeviceKind::ADAPTER},
+    {"VT25448", 25448, DeviceKind::ADAPTER},
+    {"VT25468", 25468, DeviceKind::ADAPTER},
+    {"VT25488", 25488, DeviceKind::ADAPTER},
+    {"VT26418", 25418, DeviceKind::ADAPTER},
+    {"VT26428", 26428, DeviceKind::ADAPTER},
+    {"VT26448", 26448, DeviceKind::ADAPTER},
+    {"VT26478", 26478, DeviceKind::ADAPTER},
 };
 
 }  // namespace
@@ -43,5 +44,5 @@ bool is_adapter(uint32_t id) {
 
 bool is_new_generation(uint32_t id) {
     const DeviceType* d = find_device_id(id);
-    return d && d->kind == DeviceKind::NEW_GENERATION_ADAPTER;
+    return d && d->kind == DeviceKind::ADAPTER;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum class DeviceKind { SWITCH, ADAPTER, NEW_GENERATION_ADAPTER };
+enum class DeviceKind { SWITCH, ADAPTER };
 
 struct DeviceType {
     const char* name;
@@ -19,4 +19,3 @@ const DeviceType* find_device_type(std::string_view name);
 // By device id; nullptr for an id no entry has.
 const DeviceType* find_device_id(uint32_t id);
 bool is_adapter(uint32_t id);
-bool is_new_generation(uint32_t id);

@@ -11,6 +11,7 @@
 #include "fwgen/params/perl_bridge.h"
 #include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
+#include "hcaimage/new_generation.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int run(const FwgenOptions& o, ImageFactory& images) {
     RunSettings& settings = run_settings();
     settings.dev_id = o.device_id;
     settings.warnings = o.warnings;
-    settings.failsafe = o.failsafe_requested && !is_new_generation(o.device_id);
+    settings.failsafe = o.failsafe_requested && !is_new_generation_device(o.device_id);
     read_debug_switches();
     const ImageRequest request = image_request(o);
 
