@@ -7,6 +7,7 @@
 #include "fwgen/front/command_line.h"
 #include "fwgen/front/fwgen_messages.h"
 #include "fwgen/params/conf_file_reader.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/perl_bridge.h"
 #include "fwgen/params/run_settings.h"
@@ -18,13 +19,13 @@ namespace {
 constexpr int OK = 0;
 constexpr int FAILED = 1;
 
-int error(const char* text) {
-    fwgen_printf(fwgen_msg::ERROR, text);
+int error(FwgenOutput& out, const char* text) {
+    out.print(fwgen_msg::ERROR, text);
     return FAILED;
 }
 
 // Applies one "-GROUP.name[,GEO] value" assignment; false after its message.
-bool assign(ParamDb& db, const std::string& text, const std::string& value) {
+bool assign(ParamDb& db, const std::string& text, const std::string& value, FwgenOutput& out) {
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
         const size_t comma = text.find(',', from);
@@ -34,27 +35,27 @@ bool assign(ParamDb& db, const std::string& text, const std::string& value) {
     }
     uint32_t geo = DEFAULT_GEO;
     if (parts.size() > 2) {
-        fwgen_printf(fwgen_msg::INVALID_SYNTAX, text.c_str());
+        out.print(fwgen_msg::INVALID_SYNTAX, text.c_str());
         return false;
     }
     if (parts.size() == 2 && !parse_u32(parts[1].c_str(), geo)) {
-        fwgen_printf(fwgen_msg::INVALID_GEO, text.c_str(), parts[1].c_str());
+        out.print(fwgen_msg::INVALID_GEO, text.c_str(), parts[1].c_str());
         return false;
     }
     Param* p = db.find(parts[0]);
     if (!p) {
-        fwgen_printf(fwgen_msg::PARAM_NOT_FOUND, parts[0].c_str());
+        out.print(fwgen_msg::PARAM_NOT_FOUND, parts[0].c_str());
         return false;
     }
     if (!p->assign(value, fwgen_msg::COMMAND_LINE_SOURCE, -1, geo, true)) {
-        fwgen_printf(fwgen_msg::PARAM_FAILED, text.c_str(), p->err());
+        out.print(fwgen_msg::PARAM_FAILED, text.c_str(), p->err());
         return false;
     }
     return true;
 }
 
 // An expansion ROM file and the parameter that enables it must agree.
-bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o) {
+bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o, FwgenOutput& out) {
     const char* name = "ADAPTER.exp_rom_en";
     bool enabled = false;
     if (Param* p = db.find(name)) {
@@ -64,19 +65,19 @@ bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o) {
         enabled = older->get_u32(DEFAULT_GEO) != 0;
     }
     if (o.exp_rom_path && !enabled) {
-        fwgen_printf(fwgen_msg::EXP_ROM_NOT_ENABLED, name);
+        out.print(fwgen_msg::EXP_ROM_NOT_ENABLED, name);
         return false;
     }
     if (enabled && !o.exp_rom_path) {
-        fwgen_printf(fwgen_msg::EXP_ROM_MISSING, name);
+        out.print(fwgen_msg::EXP_ROM_MISSING, name);
         return false;
     }
     return true;
 }
 
 // What the image is made with: the command line's options and the image's
-// own debug switches from the environment.
-ImageRequest image_request(const FwgenOptions& o) {
+// own debug switches.
+ImageRequest image_request(const FwgenOptions& o, const RunSettings& settings) {
     ImageRequest request;
     request.device_id = o.device_id;
     request.exp_rom_path = o.exp_rom_path;
@@ -84,86 +85,88 @@ ImageRequest image_request(const FwgenOptions& o) {
     if (o.conf_section && !o.conf_paths.empty()) request.conf_path = o.conf_paths.front();
     request.with_info = o.info_section;
     request.vsd_swap = o.vsd_swap;
-    request.eeprom_debug = env_switch("FWGEN_EEPROM_DEBUG");
-    request.exe_debug = env_switch("FWGEN_EXE_DEBUG");
+    request.eeprom_debug = settings.eeprom_debug;
+    request.exe_debug = settings.exe_debug;
     return request;
 }
 
-std::unique_ptr<RunImage> create_image(const ImageRequest& request, ImageFactory& images, int& status) {
+std::unique_ptr<RunImage> create_image(const ImageRequest& request, const RunSettings& settings, FwgenOutput& out,
+                                       ImageFactory& images, int& status) {
     status = FAILED;
     const bool adapter = is_adapter(request.device_id);
     if (request.device_id == SWITCH_DEVICE_ID) {
-        if (request.exp_rom_path) return fwgen_printf(fwgen_msg::EXP_ROM_HCA_ONLY), nullptr;
-        if (request.user_data_path) return fwgen_printf(fwgen_msg::USER_DATA_HCA_ONLY), nullptr;
+        if (request.exp_rom_path) return out.print(fwgen_msg::EXP_ROM_HCA_ONLY), nullptr;
+        if (request.user_data_path) return out.print(fwgen_msg::USER_DATA_HCA_ONLY), nullptr;
     } else if (!adapter) {
-        return fwgen_printf(fwgen_msg::UNKNOWN_DEVICE, int(request.device_id)), nullptr;
+        return out.print(fwgen_msg::UNKNOWN_DEVICE, int(request.device_id)), nullptr;
     }
     try {
-        std::unique_ptr<RunImage> image = adapter ? images.adapter_image(request) : images.switch_image(request);
+        std::unique_ptr<RunImage> image = adapter ? images.adapter_image(request, settings, out)
+                                                       : images.switch_image(request, settings, out);
         if (image) status = OK;
         else if (!images.err_text().empty())
-            fwgen_printf(fwgen_msg::ERROR, images.err());
+            out.print(fwgen_msg::ERROR, images.err());
         else
-            fwgen_printf(fwgen_msg::NO_MEMORY);
+            out.print(fwgen_msg::NO_MEMORY);
         return image;
     } catch (const std::bad_alloc&) {
-        fwgen_printf(fwgen_msg::NO_MEMORY);
+        out.print(fwgen_msg::NO_MEMORY);
         return nullptr;
     }
 }
 
-int run(const FwgenOptions& o, ImageFactory& images) {
-    ParamDb db;
-    db.print_refnames = o.print_refnames;
-    MultiFile source(int32_t(o.device_id));
-    ConfFileReader conf_reader;
-    RunSettings& settings = run_settings();
+int run(const FwgenOptions& o, ImageFactory& images, FwgenOutput& out) {
+    RunSettings settings;
     settings.dev_id = o.device_id;
     settings.warnings = o.warnings;
     settings.failsafe = o.failsafe_requested && !is_new_generation_device(o.device_id);
-    read_debug_switches();
-    const ImageRequest request = image_request(o);
+    read_debug_switches(settings);
+    ParamDb db(settings, out);
+    db.print_refnames = o.print_refnames;
+    MultiFile source(int32_t(o.device_id));
+    ConfFileReader conf_reader;
+    const ImageRequest request = image_request(o, settings);
 
     if (o.wrconf_path && std::find(o.conf_paths.begin(), o.conf_paths.end(), *o.wrconf_path) != o.conf_paths.end()) {
-        fwgen_printf(fwgen_msg::SAME_CONF_FILE, o.wrconf_path->c_str());
+        out.print(fwgen_msg::SAME_CONF_FILE, o.wrconf_path->c_str());
         return FAILED;
     }
     if (!o.fw_path) {
-        fwgen_printf(fwgen_msg::NO_FIRMWARE);
+        out.print(fwgen_msg::NO_FIRMWARE);
         return FAILED;
     }
-    if (!source.read(*o.fw_path)) return error(source.err());
-    if (!db.read_definitions(source, o.perl_path ? o.perl_path->c_str() : nullptr)) return error(db.err());
+    if (!source.read(*o.fw_path)) return error(out, source.err());
+    if (!db.read_definitions(source, o.perl_path ? o.perl_path->c_str() : nullptr)) return error(out, db.err());
 
     int status;
-    std::unique_ptr<RunImage> image = create_image(request, images, status);
+    std::unique_ptr<RunImage> image = create_image(request, settings, out, images, status);
     if (!image) return status;
-    if (!image->init(db)) return error(image->err());
+    if (!image->init(db)) return error(out, image->err());
 
     if (o.fwver_only) {
         uint32_t major, minor, subminor;
         if (!image->fw_version(major, minor, subminor)) {
-            fwgen_printf(fwgen_msg::NO_FW_VERSION, image->err());
+            out.print(fwgen_msg::NO_FW_VERSION, image->err());
             return FAILED;
         }
-        fwgen_printf(fwgen_msg::FW_VERSION, int(major), int(minor), int(subminor));
+        out.print(fwgen_msg::FW_VERSION, int(major), int(minor), int(subminor));
         return OK;
     }
 
     for (const std::string& path : o.conf_paths)
-        if (!conf_reader.read(path, db)) return error(conf_reader.err());
+        if (!conf_reader.read(path, db)) return error(out, conf_reader.err());
     db.clear_sources();
     for (const auto& [text, value] : o.assignments)
-        if (!assign(db, text, value)) return FAILED;
-    if (!db.run_expressions()) return error(db.err());
+        if (!assign(db, text, value, out)) return FAILED;
+    if (!db.run_expressions()) return error(out, db.err());
     db.perl().call_peval(db);
-    if (!exp_rom_consistent(db, o)) return FAILED;
+    if (!exp_rom_consistent(db, o, out)) return FAILED;
 
-    if (o.wrconf_path && !db.write_conf(*o.wrconf_path, o.wrconf_no_defaults)) return error(db.err());
+    if (o.wrconf_path && !db.write_conf(*o.wrconf_path, o.wrconf_no_defaults)) return error(out, db.err());
     if (o.image_path) {
         if (!image->apply_parameters(db, source) || !image->build(db, source) ||
             !image->write(*o.image_path, o.format_keyword ? o.format_keyword->c_str() : nullptr, o.device_id))
-            return error(image->err());
+            return error(out, image->err());
     }
     return OK;
 }
@@ -173,8 +176,9 @@ int run(const FwgenOptions& o, ImageFactory& images) {
 int fwgen_main(int argc, const char* const* argv, ImageFactory& images) {
     FwgenOptions options;
     std::string said;
+    FwgenOutput out;
     const ParseEnd end = parse_command_line(argc, argv, options, said);
-    fwgen_printf("%s", said.c_str());
+    out.print("%s", said.c_str());
     if (end != ParseEnd::RUN) return end == ParseEnd::DONE ? OK : FAILED;
-    return run(options, images);
+    return run(options, images, out);
 }

@@ -71,8 +71,12 @@ public:
 class Images : public ImageFactory {
 public:
     Seen seen;
-    std::unique_ptr<RunImage> switch_image(const ImageRequest& r) override { return make("switch", r); }
-    std::unique_ptr<RunImage> adapter_image(const ImageRequest& r) override { return make("adapter", r); }
+    std::unique_ptr<RunImage> switch_image(const ImageRequest& r, const RunSettings&, FwgenOutput&) override {
+        return make("switch", r);
+    }
+    std::unique_ptr<RunImage> adapter_image(const ImageRequest& r, const RunSettings&, FwgenOutput&) override {
+        return make("adapter", r);
+    }
 
 private:
     std::unique_ptr<RunImage> make(const char* kind, const ImageRequest& r) {
@@ -92,9 +96,7 @@ Outcome run_fwgen(ImageFactory& images, std::vector<std::string> args) {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     Outcome r{};
-    const RunSettings saved = run_settings();
     r.out = captured_stdout([&] { r.status = fwgen_main(int(argv.size()), argv.data(), images); });
-    run_settings() = saved;
     return r;
 }
 

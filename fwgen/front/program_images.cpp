@@ -91,22 +91,24 @@ public:
 
 }  // namespace
 
-std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request) {
+std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request, const RunSettings& settings,
+                                                      FwgenOutput& out) {
     SwitchImageOptions options;
-    options.failsafe = run_settings().failsafe;
+    options.failsafe = settings.failsafe;
     options.eeprom_debug = request.eeprom_debug;
     options.exe_debug = request.exe_debug;
-    return std::make_unique<SwitchRunImage>(options);
+    return std::make_unique<SwitchRunImage>(options, settings, out);
 }
 
-std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request) {
+std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request, const RunSettings& settings,
+                                                       FwgenOutput& out) {
     TImageOptions options;
     options.device_id = request.device_id;
-    options.failsafe = run_settings().failsafe;
+    options.failsafe = settings.failsafe;
     options.exp_rom_path = request.exp_rom_path.value_or("");
     options.user_data_path = request.user_data_path.value_or("");
     options.conf_path = request.conf_path.value_or("");
     options.with_info = request.with_info;
     options.vsd_swap = request.vsd_swap;
-    return std::make_unique<AdapterRunImage>(options);
+    return std::make_unique<AdapterRunImage>(options, settings, out);
 }

@@ -6,6 +6,8 @@
 
 class ProgramImages : public ImageFactory {
 public:
-    std::unique_ptr<RunImage> switch_image(const ImageRequest& request) override;
-    std::unique_ptr<RunImage> adapter_image(const ImageRequest& request) override;
+    std::unique_ptr<RunImage> switch_image(const ImageRequest& request, const RunSettings& settings,
+                                           FwgenOutput& out) override;
+    std::unique_ptr<RunImage> adapter_image(const ImageRequest& request, const RunSettings& settings,
+                                            FwgenOutput& out) override;
 };

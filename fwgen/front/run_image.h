@@ -10,8 +10,10 @@
 
 #include "common/last_error.h"
 
+class FwgenOutput;
 class MultiFile;
 class ParamDb;
+struct RunSettings;
 
 class RunImage : public LastError {
 public:
@@ -37,9 +39,13 @@ struct ImageRequest {
 };
 
 // A factory that cannot make the image returns nullptr with the reason in err().
+// The image reads the run's settings and prints through its output; both
+// outlive the image.
 class ImageFactory : public LastError {
 public:
     virtual ~ImageFactory() = default;
-    virtual std::unique_ptr<RunImage> switch_image(const ImageRequest& request) = 0;
-    virtual std::unique_ptr<RunImage> adapter_image(const ImageRequest& request) = 0;
+    virtual std::unique_ptr<RunImage> switch_image(const ImageRequest& request, const RunSettings& settings,
+                                                   FwgenOutput& out) = 0;
+    virtual std::unique_ptr<RunImage> adapter_image(const ImageRequest& request, const RunSettings& settings,
+                                                    FwgenOutput& out) = 0;
 };

@@ -96,7 +96,7 @@ protected:
         read_source(src.definitions(), src.sections(), src.device);
         if (HasFatalFailure()) return false;
         options.device_id = src.device;
-        image_ = std::make_unique<TImage>(options);
+        image_ = std::make_unique<TImage>(options, settings_, out_);
         EXPECT_TRUE(image_->init(*db_));
         if (adjust) adjust();
         return image_->apply_parameters(*db_, *source_) && image_->build(*db_, *source_);
@@ -114,9 +114,12 @@ inline std::vector<uint8_t> adapter_image_bytes(const AdapterSource& src, TImage
     write_text(path, "<!-- VT" + std::to_string(src.device) + " Firmware image\n<section name=\"FWParameters\">\n" +
                          "<FWParameters>\n" + src.definitions() + "</FWParameters>\n</section>\n" + src.sections());
     MultiFile source(int32_t(src.device));
-    ParamDb db;
+    RunSettings settings;
+    settings.dev_id = src.device;
+    FwgenOutput out;
+    ParamDb db(settings, out);
     options.device_id = src.device;
-    TImage image(options);
+    TImage image(options, settings, out);
     if (!source.read(path) || !db.read_definitions(source, nullptr) || !image.init(db) ||
         !image.apply_parameters(db, source) || !image.build(db, source)) {
         ADD_FAILURE() << source.err() << db.err() << image.err();

@@ -9,7 +9,8 @@ namespace {
 // words out of the read-modify-write list, adapter images do not.
 class PlacementImage : public BaseImage {
 public:
-    explicit PlacementImage(bool rmw_all_words) : BaseImage(rmw_all_words) {}
+    PlacementImage(bool rmw_all_words, const RunSettings& settings, FwgenOutput& out)
+        : BaseImage(rmw_all_words, settings, out) {}
     bool init(ParamDb&) override { return true; }
     bool build(ParamDb&, MultiFile&) override { return true; }
     bool fw_version(uint32_t&, uint32_t&, uint32_t&) override { return false; }
@@ -36,8 +37,8 @@ TEST_F(Placement, SameLocationKeepsTheFirstDeclaredAndWarnsUnlessWarningsAreOff)
                              group("B", param("y", "type=\"crspace\" addr=\"0x100\" bitoffs=\"4\" size=\"4\" def=\"2\""));
     for (bool warnings : {true, false}) {
         read_source(defs, BOOT2);
-        run_settings().warnings = warnings;
-        PlacementImage image(false);
+        settings_.warnings = warnings;
+        PlacementImage image(false, settings_, out_);
         ASSERT_TRUE(apply(image)) << image.err();
         EXPECT_EQ(image.main_cr.at(DEFAULT_GEO).rmw, (std::vector<uint32_t>{0x100, 0x10, 0xF0}));
         const Param& x = *db_->find("A.x");
@@ -53,7 +54,7 @@ TEST_F(Placement, OverlappingFieldsAreMergedAndTheLaterOneIsNamedFirst) {
     read_source(group("A", param("lo", "type=\"crspace\" addr=\"0x10\" bitoffs=\"0\" size=\"4\" def=\"0x3\"") +
                                param("hi", "type=\"crspace\" addr=\"0x10\" bitoffs=\"2\" size=\"4\" def=\"0xC\"")),
                 BOOT2);
-    PlacementImage image(false);
+    PlacementImage image(false, settings_, out_);
     ASSERT_TRUE(apply(image)) << image.err();
     EXPECT_EQ(image.main_cr.at(DEFAULT_GEO).rmw, (std::vector<uint32_t>{0x10, 0x33, 0x3F}));
     const Param& lo = *db_->find("A.lo");
@@ -74,7 +75,7 @@ TEST_F(Placement, EveryKindAndReprLandsWhereItBelongs) {
                   param("untagged", "type=\"dummy\" def=\"9\"") +
                   param("tagged", "type=\"dummy\" tag=\"3\" offs=\"4\" def=\"0x01020304\"")),
         bsection("boot2.exe", 0x1000, 0x1000, "BOOT2", {0xAAAAAAAA, 0, 0, 0, 0xBBBBBBBB}));
-    PlacementImage image(true);
+    PlacementImage image(true, settings_, out_);
     ASSERT_TRUE(apply(image)) << image.err();
     // Six characters fill the first word and the upper half of the second; the
     // 64-bit value is two words, high first.
@@ -96,7 +97,7 @@ TEST_F(Placement, GeoMapsRunInUnsignedOrderWithTheDefaultLast) {
                 BOOT2);
     set("A.x", "3", 0x80000000);
     set("A.x", "2", 0x10);
-    PlacementImage image(false);
+    PlacementImage image(false, settings_, out_);
     ASSERT_TRUE(apply(image)) << image.err();
     std::vector<uint32_t> geos, values;
     for (const auto& [geo, blocks] : image.main_cr) {
@@ -122,7 +123,7 @@ TEST_F(Placement, CValuesThatCannotBePlacedFailTheImage) {
     for (const Case& c : cases) {
         read_source(group("A", param("p", c.attributes)), BOOT2);
         const Param& p = *db_->find("A.p");
-        PlacementImage image(true);
+        PlacementImage image(true, settings_, out_);
         EXPECT_FALSE(apply(image));
         EXPECT_EQ(image.err_text(), "File: " + p.file + ", Line: " + std::to_string(p.line) + " - " + c.error);
         EXPECT_EQ(source_->find("boot2.exe")->data.back(), 0x11);

@@ -98,7 +98,7 @@ bool BaseImage::place_crspace(Param& p) {
     const uint32_t bit_address = p.addr * 8 + p.bitoffs;
     for (size_t i = 0; i < p.values.size(); ++i) {
         const uint32_t geo = p.values.geos()[i];
-        CrInitBlocks& blocks = target[geo];
+        CrInitBlocks& blocks = target.try_emplace(geo, settings_, out_).first->second;
         switch (p.repr) {
         case ParamRepr::UNS:
         case ParamRepr::INT:

@@ -11,9 +11,11 @@
 #include "common/last_error.h"
 #include "fwgen/image/cr_init_blocks.h"
 
+class FwgenOutput;
 class MultiFile;
 class Param;
 class ParamDb;
+struct RunSettings;
 
 // The flash geometry that the definitions give (FW._Is_Flash and its siblings).
 struct FlashInfo : LastError {
@@ -28,7 +30,10 @@ using SpecialArea = std::map<int32_t, std::vector<uint8_t>>;
 
 class BaseImage : public LastError {
 public:
-    explicit BaseImage(bool rmw_all_words) : rmw_all(rmw_all_words) {}
+    // The image warns and traces by the run's settings, through its output;
+    // both outlive the image.
+    BaseImage(bool rmw_all_words, const RunSettings& settings, FwgenOutput& out)
+        : rmw_all(rmw_all_words), settings_(settings), out_(out) {}
     virtual ~BaseImage() = default;
     BaseImage(const BaseImage&) = delete;
     BaseImage& operator=(const BaseImage&) = delete;
@@ -54,6 +59,9 @@ public:
     FlashInfo flash;
 
 protected:
+    const RunSettings& settings_;
+    FwgenOutput& out_;
+
     // Reads the flash geometry into flash; false with the reason in err().
     bool read_flash_info();
     // The parameter's value at DEFAULT_GEO; false when it is missing (naming

@@ -1,6 +1,7 @@
 #include "fwgen/image/cr_init_blocks.h"
 
 #include "fwgen/image/image_messages.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/run_settings.h"
@@ -49,31 +50,31 @@ private:
     std::vector<uint32_t> values_;
 };
 
-void trace_blocks(const CrInitBlocks& b) {
+void trace_blocks(const CrInitBlocks& b, FwgenOutput& out) {
     using namespace fwgen_image_msg;
-    fwgen_printf("%s", BLOCKS_HEAD);
-    fwgen_printf("%s", BLOCKS_IWI);
-    if (b.iwi.empty()) fwgen_printf("%s", BLOCKS_EMPTY);
-    else fwgen_printf(BLOCKS_IWI_COUNT, long(b.iwi.size() / 2));
-    for (size_t i = 0; i + 1 < b.iwi.size(); i += 2) fwgen_printf(BLOCKS_IWI_LINE, b.iwi[i], b.iwi[i + 1]);
-    fwgen_printf("\n%s", BLOCKS_HBI);
-    fwgen_printf("%s", b.hbi.empty() ? BLOCKS_EMPTY : "\n");
+    out.print("%s", BLOCKS_HEAD);
+    out.print("%s", BLOCKS_IWI);
+    if (b.iwi.empty()) out.print("%s", BLOCKS_EMPTY);
+    else out.print(BLOCKS_IWI_COUNT, long(b.iwi.size() / 2));
+    for (size_t i = 0; i + 1 < b.iwi.size(); i += 2) out.print(BLOCKS_IWI_LINE, b.iwi[i], b.iwi[i + 1]);
+    out.print("\n%s", BLOCKS_HBI);
+    out.print("%s", b.hbi.empty() ? BLOCKS_EMPTY : "\n");
     for (size_t i = 0; i + 2 < b.hbi.size(); i += 3)
-        fwgen_printf(BLOCKS_HBI_LINE, b.hbi[i], int(b.hbi[i + 1]), b.hbi[i + 2]);
-    fwgen_printf("\n%s", BLOCKS_NBI);
-    fwgen_printf("%s", b.nbi.empty() ? BLOCKS_EMPTY : "\n");
+        out.print(BLOCKS_HBI_LINE, b.hbi[i], int(b.hbi[i + 1]), b.hbi[i + 2]);
+    out.print("\n%s", BLOCKS_NBI);
+    out.print("%s", b.nbi.empty() ? BLOCKS_EMPTY : "\n");
     for (size_t i = 0; i + 1 < b.nbi.size();) {
         const uint32_t n = b.nbi[i + 1];
-        fwgen_printf(BLOCKS_NBI_LINE, b.nbi[i], int(n));
-        for (uint32_t k = 0; k < n && i + 2 + k < b.nbi.size(); ++k) fwgen_printf(BLOCKS_NBI_VALUE, b.nbi[i + 2 + k]);
+        out.print(BLOCKS_NBI_LINE, b.nbi[i], int(n));
+        for (uint32_t k = 0; k < n && i + 2 + k < b.nbi.size(); ++k) out.print(BLOCKS_NBI_VALUE, b.nbi[i + 2 + k]);
         i += 2 + size_t(n);
     }
-    fwgen_printf("\n%s", BLOCKS_RMW);
-    if (b.rmw.empty()) fwgen_printf("%s", BLOCKS_EMPTY);
-    else fwgen_printf(BLOCKS_RMW_COUNT, long(b.rmw.size() / 3));
+    out.print("\n%s", BLOCKS_RMW);
+    if (b.rmw.empty()) out.print("%s", BLOCKS_EMPTY);
+    else out.print(BLOCKS_RMW_COUNT, long(b.rmw.size() / 3));
     for (size_t i = 0; i + 2 < b.rmw.size(); i += 3)
-        fwgen_printf(BLOCKS_RMW_LINE, b.rmw[i], b.rmw[i + 1], b.rmw[i + 2]);
-    fwgen_printf("\n");
+        out.print(BLOCKS_RMW_LINE, b.rmw[i], b.rmw[i + 1], b.rmw[i + 2]);
+    out.print("\n");
 }
 
 }  // namespace
@@ -85,15 +86,15 @@ bool CrInitBlocks::add_field(const Param& param, uint32_t bit_address, uint32_t 
     for (uint32_t i = 0; i < width && i < 32; ++i) field.bits[i] = (value >> i) & 1;
 
     const auto [at, inserted] = fields.emplace(bit_address, std::move(field));
-    if (!inserted && run_settings().warnings) {
+    if (!inserted && settings_->warnings) {
         const Param& holder = *at->second.param;
-        fwgen_printf(fwgen_image_msg::SAME_LOCATION, group_name(param), param.name.c_str(), param.file.c_str(),
-                     param.line, bit_address / 32, int(bit_address % 32), group_name(holder), holder.name.c_str(),
-                     holder.file.c_str(), holder.line);
+        out_->print(fwgen_image_msg::SAME_LOCATION, group_name(param), param.name.c_str(), param.file.c_str(),
+                    param.line, bit_address / 32, int(bit_address % 32), group_name(holder), holder.name.c_str(),
+                    holder.file.c_str(), holder.line);
     }
-    if (run_settings().par_debug)
-        fwgen_printf(fwgen_image_msg::PAR_TRACE, group_name(param), param.name.c_str(), bit_address / 32 * 4,
-                     int(bit_address % 32), int(width), value, param.boot2 ? 1 : 0);
+    if (settings_->par_debug)
+        out_->print(fwgen_image_msg::PAR_TRACE, group_name(param), param.name.c_str(), bit_address / 32 * 4,
+                    int(bit_address % 32), int(width), value, param.boot2 ? 1 : 0);
     return true;
 }
 
@@ -103,12 +104,12 @@ bool CrInitBlocks::build(bool rmw_all) {
     const BitField* prev = nullptr;
     for (const auto& [address, field] : fields) {
         const uint64_t width = field.bits.size();
-        if (address < prev_address + prev_width && prev && run_settings().warnings) {
+        if (address < prev_address + prev_width && prev && settings_->warnings) {
             const Param& a = *field.param;
             const Param& b = *prev->param;
-            fwgen_printf(fwgen_image_msg::OVERLAP, group_name(a), a.name.c_str(), address / 32, int(address % 32),
-                         int(width), a.file.c_str(), a.line, group_name(b), b.name.c_str(), uint32_t(prev_address / 32),
-                         int(prev_address % 32), int(prev_width), b.file.c_str(), b.line);
+            out_->print(fwgen_image_msg::OVERLAP, group_name(a), a.name.c_str(), address / 32, int(address % 32),
+                        int(width), a.file.c_str(), a.line, group_name(b), b.name.c_str(), uint32_t(prev_address / 32),
+                        int(prev_address % 32), int(prev_width), b.file.c_str(), b.line);
         }
         prev_address = address;
         prev_width = width;
@@ -128,10 +129,10 @@ bool CrInitBlocks::build(bool rmw_all) {
         w.mask |= uint32_t(m);
     }
 
-    if (run_settings().cr_debug) {
-        fwgen_printf("%s", fwgen_image_msg::CR_TRACE_HEAD);
-        for (const auto& [address, w] : words) fwgen_printf(fwgen_image_msg::CR_TRACE_WORD, address, w.value, w.mask);
-        fwgen_printf("\n");
+    if (settings_->cr_debug) {
+        out_->print("%s", fwgen_image_msg::CR_TRACE_HEAD);
+        for (const auto& [address, w] : words) out_->print(fwgen_image_msg::CR_TRACE_WORD, address, w.value, w.mask);
+        out_->print("\n");
     }
 
     RunCollector run(*this);
@@ -145,6 +146,6 @@ bool CrInitBlocks::build(bool rmw_all) {
     }
     run.flush();
 
-    if (run_settings().crblocks_debug) trace_blocks(*this);
+    if (settings_->crblocks_debug) trace_blocks(*this, *out_);
     return true;
 }

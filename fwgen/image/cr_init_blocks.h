@@ -8,7 +8,9 @@
 
 #include "common/last_error.h"
 
+class FwgenOutput;
 class Param;
+struct RunSettings;
 
 // One parameter's bits: element i holds bit i of the value.
 struct BitField {
@@ -18,6 +20,10 @@ struct BitField {
 
 class CrInitBlocks : public LastError {
 public:
+    // Warns and traces by the run's settings, through its output; both
+    // outlive the blocks.
+    CrInitBlocks(const RunSettings& settings, FwgenOutput& out) : settings_(&settings), out_(&out) {}
+
     // Pairs (address, value): single words.
     std::vector<uint32_t> iwi;
     // Triples (address, count, value): count consecutive words of one value.
@@ -35,4 +41,8 @@ public:
     // Merges the fields into words and the words into the four lists; with
     // rmw_all every word becomes a read-modify-write triple. Call once. Always true.
     bool build(bool rmw_all);
+
+private:
+    const RunSettings* settings_;
+    FwgenOutput* out_;
 };

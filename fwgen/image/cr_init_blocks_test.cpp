@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/run_settings.h"
@@ -54,7 +55,9 @@ class Blocks : public ::testing::TestWithParam<BlocksCase> {};
 TEST_P(Blocks, CompressWordsIntoTheFourLists) {
     const BlocksCase& c = GetParam();
     const Owner owner("G", "p");
-    CrInitBlocks blocks;
+    const RunSettings settings;
+    FwgenOutput out;
+    CrInitBlocks blocks(settings, out);
     for (const Field& f : c.fields) blocks.add_field(owner.param, f.byte_address * 8 + f.bit, f.width, f.value);
     EXPECT_TRUE(blocks.build(c.rmw_all));
     EXPECT_EQ(blocks.iwi, c.iwi);
@@ -90,20 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 
 TEST(BlocksTrace, DebugSwitchesPrintFieldsWordsAndBlocks) {
-    const RunSettings saved = run_settings();
-    static std::string printed;
-    printed.clear();
-    const OutputSink old = set_output_sink([](const char* text) { printed += text; });
-    run_settings().par_debug = run_settings().cr_debug = run_settings().crblocks_debug = true;
+    RunSettings settings;
+    settings.par_debug = settings.cr_debug = settings.crblocks_debug = true;
+    std::string printed;
+    FwgenOutput out([&printed](const char* text) { printed += text; });
 
     const Owner owner("FW", "p");
-    CrInitBlocks blocks;
+    CrInitBlocks blocks(settings, out);
     blocks.add_field(owner.param, 0x10 * 8 + 4, 4, 0xA);
     for (uint32_t a = 0x20; a < 0x38; a += 4) blocks.add_field(owner.param, a * 8, 32, a < 0x30 ? 1 : a);
     blocks.build(false);
 
-    set_output_sink(old);
-    run_settings() = saved;
     EXPECT_EQ(printed,
               "Par:     FW.p                                  ; CrSpace 0x000010.04 /size:04/ <= 0x       a. boot2=0\n"
               "Par:     FW.p                                  ; CrSpace 0x000020.00 /size:32/ <= 0x       1. boot2=0\n"

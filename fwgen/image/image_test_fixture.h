@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
@@ -31,17 +32,11 @@ inline std::string bsection(const std::string& name, uint32_t beg, uint32_t star
 }
 
 class ImageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = run_settings();
-        printed().clear();
-        old_sink_ = set_output_sink([](const char* text) { printed() += text; });
-    }
-    void TearDown() override {
-        set_output_sink(old_sink_);
-        run_settings() = saved_;
-    }
+public:
+    // The run's settings: tables of cases change them before an image is made.
+    RunSettings settings_;
 
+protected:
     // Reads a source for the device made of the definitions (the inside of the
     // FWParameters element, given the preparation version unless it declares
     // one) and the binary sections; the test fails when either is refused.
@@ -55,10 +50,10 @@ protected:
                                  "<section name=\"FWParameters\">\n<FWParameters>\n" + prep + definitions +
                                  "\n</FWParameters>\n</section>\n" + sections;
         write_text(dir_.file("fw.fw"), text);
-        run_settings().dev_id = device;
+        settings_.dev_id = device;
         source_ = std::make_unique<MultiFile>(int32_t(device));
         ASSERT_TRUE(source_->read(dir_.file("fw.fw"))) << source_->err();
-        db_ = std::make_unique<ParamDb>();
+        db_ = std::make_unique<ParamDb>(settings_, out_);
         ASSERT_TRUE(db_->read_definitions(*source_, nullptr)) << db_->err();
     }
     // Assigns a value as the command line would; the test fails when it is refused.
@@ -68,21 +63,15 @@ protected:
         ASSERT_TRUE(p->assign(value, "command line", -1, geo, true)) << p->err();
     }
     // Everything printed since the last call.
-    static std::string take_printed() {
+    std::string take_printed() {
         std::string out;
-        out.swap(printed());
+        out.swap(printed_);
         return out;
     }
 
+    std::string printed_;
+    FwgenOutput out_{[this](const char* text) { printed_ += text; }};
     TempDir dir_;
     std::unique_ptr<MultiFile> source_;
     std::unique_ptr<ParamDb> db_;
-
-private:
-    static std::string& printed() {
-        static std::string text;
-        return text;
-    }
-    RunSettings saved_;
-    OutputSink old_sink_ = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include "common/be_words.h"
 #include "fwgen/image/image_messages.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
-#include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
 #include "swimage/eeprom_map.h"
 #include "swimage/switch_layout.h"
@@ -100,8 +100,8 @@ bool SwitchImage::read_table() {
         eeprom_table[i - 1] = swimage::table_entry(address, kb << 10);
     }
     if (options_.eeprom_debug) {
-        fwgen_printf(fwgen_image_msg::EEPROM_TRACE_AMOUNT, eeprom_count);
-        for (int i = 0; i < MAX_EEPROMS; ++i) fwgen_printf(fwgen_image_msg::EEPROM_TRACE_ENTRY, i + 1, eeprom_table[i]);
+        out_.print(fwgen_image_msg::EEPROM_TRACE_AMOUNT, eeprom_count);
+        for (int i = 0; i < MAX_EEPROMS; ++i) out_.print(fwgen_image_msg::EEPROM_TRACE_ENTRY, i + 1, eeprom_table[i]);
     }
     return true;
 }
@@ -128,8 +128,8 @@ bool SwitchImage::read_executables(const MultiFile& source) {
     }
     if (boot_name.empty()) return fail(fwgen_image_msg::NO_BOOT_EXE, BOOT_EXE);
     if (options_.exe_debug) {
-        fwgen_printf(fwgen_image_msg::EXE_TRACE, boot_name.c_str(), boot_start);
-        for (const auto& [name, start] : executables) fwgen_printf(fwgen_image_msg::EXE_TRACE, name.c_str(), start);
+        out_.print(fwgen_image_msg::EXE_TRACE, boot_name.c_str(), boot_start);
+        for (const auto& [name, start] : executables) out_.print(fwgen_image_msg::EXE_TRACE, name.c_str(), start);
     }
     return true;
 }

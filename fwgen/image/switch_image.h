@@ -3,7 +3,7 @@
 // main executable, and LAST; with failsafe the copy must fit each half of
 // the EEPROMs.
 //
-// Use: SwitchImage image(options); image.init(db); [fill the parameters];
+// Use: SwitchImage image(options, settings, out); image.init(db); [fill the parameters];
 // image.apply_parameters(db, source); image.build(db, source); then write
 // data(), names() and the records, copy by copy over eeprom_table.
 #pragma once
@@ -60,7 +60,8 @@ class SwitchImage : public BaseImage {
 public:
     static constexpr int MAX_EEPROMS = 8;
 
-    explicit SwitchImage(SwitchImageOptions options) : BaseImage(false), options_(options) {}
+    SwitchImage(SwitchImageOptions options, const RunSettings& settings, FwgenOutput& out)
+        : BaseImage(false, settings, out), options_(options) {}
 
     // Checks the EEPROM and PLL parameters and declares the PSID as
     // CR-space words when the definitions lack it.

@@ -103,7 +103,7 @@ protected:
     bool build(const SwitchSource& src, SwitchImageOptions options = {}, const std::function<void()>& adjust = {}) {
         read_source(src.definitions(), src.sections(), 47396);
         if (HasFatalFailure()) return false;
-        image_ = std::make_unique<SwitchImage>(options);
+        image_ = std::make_unique<SwitchImage>(options, settings_, out_);
         if (!image_->init(*db_)) return false;
         if (adjust) adjust();
         return image_->apply_parameters(*db_, *source_) && image_->build(*db_, *source_);

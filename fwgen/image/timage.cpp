@@ -4,6 +4,7 @@
 
 #include "common/be_words.h"
 #include "fwgen/image/image_messages.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
@@ -28,7 +29,8 @@ uint32_t ceil_log2(uint32_t value) {
 
 }  // namespace
 
-TImage::TImage(TImageOptions options) : BaseImage(true), options_(std::move(options)) {
+TImage::TImage(TImageOptions options, const RunSettings& settings, FwgenOutput& out)
+    : BaseImage(true, settings, out), options_(std::move(options)) {
     new_gen_ = is_new_generation_device(options_.device_id);
     options_.failsafe = failsafe_for(options_.device_id, options_.failsafe);
 }
@@ -106,7 +108,7 @@ bool TImage::add_exe(const MultiFile& source, const char* name, Sections& into) 
 
 void TImage::add_configuration(const char* name, std::map<uint32_t, CrInitBlocks>& cr) {
     auto s = std::make_unique<GpSect>(name, SECT_CONFIGURATION);
-    s->set_words(cr[DEFAULT_GEO].rmw);
+    s->set_words(cr.try_emplace(DEFAULT_GEO, settings_, out_).first->second.rmw);
     sections_.push_back(std::move(s));
 }
 
@@ -135,8 +137,8 @@ void TImage::add_guids() {
         Param* p = params->find(NAMES[i][0]);
         if (!p) p = params->find(NAMES[i][1]);
         if (p) words[i] = p->get_u32(DEFAULT_GEO);
-        else if (run_settings().warnings)
-            fwgen_printf(fwgen_image_msg::MISSING_GUID, NAMES[i][0]);
+        else if (settings_.warnings)
+            out_.print(fwgen_image_msg::MISSING_GUID, NAMES[i][0]);
     }
     if (words[6] == 0) words[6] = words[0];
     if (words[7] == 0) words[7] = words[1];
@@ -145,7 +147,7 @@ void TImage::add_guids() {
         for (int i = 0; i < 4; ++i) {
             Param* p = params->find(MACS[i]);
             if (!p) {
-                fwgen_printf(fwgen_image_msg::MISSING_MAC, MACS[i]);
+                out_.print(fwgen_image_msg::MISSING_MAC, MACS[i]);
                 entries = 4;
                 break;
             }

@@ -3,7 +3,7 @@
 // failsafe, the invariant sector with failsafe.exe, two pointer sectors and two
 // copies of the image.
 //
-// Use: TImage image(options); image.init(db); [fill the parameters];
+// Use: TImage image(options, settings, out); image.init(db); [fill the parameters];
 // image.apply_parameters(db, source); image.build(db, source); then write what
 // blocks() / flash_image() and the records give.
 #pragma once
@@ -33,7 +33,7 @@ class TImage : public BaseImage {
 public:
     using Sections = std::vector<std::unique_ptr<ImSection>>;
 
-    explicit TImage(TImageOptions options);
+    TImage(TImageOptions options, const RunSettings& settings, FwgenOutput& out);
 
     // The run's failsafe flag: requested and not a new-generation device.
     static bool failsafe_for(uint32_t device_id, bool requested);

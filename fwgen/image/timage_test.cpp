@@ -185,7 +185,7 @@ TEST_F(Layout, CasesOfTheAdapterImage) {
              s.device = 26478;
              s.omit = {"IB.port2mac_47_32"};
          },
-         [](ImageTest&) { run_settings().warnings = false; }, "",
+         [](ImageTest& t) { t.settings_.warnings = false; }, "",
          [](const TImage& image, const std::string& printed) {
              EXPECT_EQ(printed, "-W- Missing MAC parameter: IB.port2mac_47_32. Probably an old FW.\n");
              EXPECT_EQ(image.guids()->size(), 8u);
@@ -317,7 +317,7 @@ TEST_F(Layout, CasesOfTheAdapterImage) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        run_settings().warnings = true;
+        settings_.warnings = true;
         AdapterSource src;
         TImageOptions options;
         c.setup(src, options, dir_);

@@ -9,6 +9,7 @@
 #include "common/numbers.h"
 #include "fwgen/source/multi_file.h"
 #include "fwgen/params/enum_type.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/param_group.h"
@@ -124,7 +125,7 @@ std::string format_comment(const std::string& input, bool strip_all) {
 }
 
 DefinitionsReader::DefinitionsReader(ParamDb& db)
-    : db_(db), debug_(env_switch("FWGEN_PARSER_DEBUG")), defaults_(initial_defaults()) {}
+    : db_(db), debug_(db.settings().parser_debug), defaults_(initial_defaults()) {}
 
 bool DefinitionsReader::fail(const char* fmt, ...) {
     va_list args;
@@ -209,7 +210,7 @@ void DefinitionsReader::element_start(const char* element, const char** attribut
     else if (element_ == "PERL") perl_start();
     else if (element_ == "set_default_prop") set_default_start();
     else if (!ignored_element(element_))
-        fwgen_printf(fwgen_params_msg::UNHANDLED_START, file_.c_str(), line_, element);
+        db_.out().print(fwgen_params_msg::UNHANDLED_START, file_.c_str(), line_, element);
 }
 
 void DefinitionsReader::element_end(const char* element) {
@@ -228,7 +229,7 @@ void DefinitionsReader::element_end(const char* element) {
     else if (name == "PERL") perl_end();
     else if (name == "set_default_prop") trace_end("set_default_prop");
     else if (name != "source" && !ignored_element(name))
-        fwgen_printf(fwgen_params_msg::UNHANDLED_END, file_.c_str(), line_, element);
+        db_.out().print(fwgen_params_msg::UNHANDLED_END, file_.c_str(), line_, element);
 }
 
 void DefinitionsReader::character_data(const char* data, int length) {
@@ -239,11 +240,11 @@ void DefinitionsReader::trace_start(const char* what) const {
     if (!debug_) return;
     std::string line = std::string("Start ") + what + " - ";
     for (const auto& [name, value] : attr_map_) line += name + "=\"" + value + "\" ";
-    fwgen_printf("%s\n", line.c_str());
+    db_.out().print("%s\n", line.c_str());
 }
 
 void DefinitionsReader::trace_end(const char* what) const {
-    if (debug_) fwgen_printf("End %s\n", what);
+    if (debug_) db_.out().print("End %s\n", what);
 }
 
 bool DefinitionsReader::source_start() {
@@ -308,10 +309,10 @@ bool DefinitionsReader::param_start() {
 
     std::string name = attr_map_["name"];
     const std::string refname = attr("refname") ? attr_map_["refname"] : "";
-    if (debug_ && !refname.empty()) fwgen_printf(fwgen_params_msg::TRACE_REFNAME, name.c_str(), refname.c_str());
+    if (debug_ && !refname.empty()) db_.out().print(fwgen_params_msg::TRACE_REFNAME, name.c_str(), refname.c_str());
     if (group_->find(name)) {
         const std::string renamed = name + ".AutoRename." + std::to_string(++group_->redeclared[name]);
-        if (debug_) fwgen_printf(fwgen_params_msg::TRACE_RENAMED, name.c_str(), renamed.c_str());
+        if (debug_) db_.out().print(fwgen_params_msg::TRACE_RENAMED, name.c_str(), renamed.c_str());
         name = renamed;
     }
     if (!refname.empty()) {
@@ -431,9 +432,9 @@ bool DefinitionsReader::param_kind(Param& p) {
         } else if (p.bitoffs % 8 != 0) {
             return fail(fwgen_params_msg::ASCII_ALIGNED, f, line_);
         }
-        if (p.has_range && p.size < 32 && p.max32 > (1u << p.size) - 1 && run_settings().warnings)
-            fwgen_printf(fwgen_params_msg::MAX_TOO_BIG, f, line_, group_->name.c_str(), p.name.c_str(), p.max32,
-                         static_cast<int>(p.size));
+        if (p.has_range && p.size < 32 && p.max32 > (1u << p.size) - 1 && db_.settings().warnings)
+            db_.out().print(fwgen_params_msg::MAX_TOO_BIG, f, line_, group_->name.c_str(), p.name.c_str(), p.max32,
+                            static_cast<int>(p.size));
         return true;
     }
     case ParamKind::DUMMY:

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "fwgen/params/definitions_test_fixture.h"
 #include "fwgen/params/param_db.h"
-#include "fwgen/params/run_settings.h"
 
 namespace {
 
@@ -207,7 +204,7 @@ TEST_F(DefinitionsTest, MaxBeyondFieldWidthWarnsUnlessWarningsAreOff) {
     ASSERT_TRUE(read(body)) << db_->err();
     EXPECT_EQ(out_, "-W- File: defs.xml, Line: 12 - Parameter G.p: Max value (0x20) is bigger than the possible "
                     "value for a 4 bit parameter.\n");
-    run_settings().warnings = false;
+    settings_.warnings = false;
     ASSERT_TRUE(read(body));
     EXPECT_EQ(out_, "");
 }
@@ -284,10 +281,9 @@ TEST_F(DefinitionsTest, ProductVersionNeedsGroupFw) {
 }
 
 TEST_F(DefinitionsTest, ParserDebugTraces) {
-    setenv("FWGEN_PARSER_DEBUG", "", 1);
+    settings_.parser_debug = true;
     const bool ok = read("<group name=\"G\"><param name=\"x\" refname=\"X\" type=\"dummy\" def=\"1\"/>"
                          "<param name=\"x\" type=\"dummy\" def=\"2\"/></group>");
-    unsetenv("FWGEN_PARSER_DEBUG");
     ASSERT_TRUE(ok) << db_->err();
     EXPECT_EQ(out_, "Start group - name=\"Auto\" \n"
                     "Start param - def=\"1.0\" hidden=\"1\" length=\"8\" name=\"prepVerion\" repr=\"ascii\" type=\"dummy\" \n"

@@ -1,5 +1,5 @@
-// Reads firmware sources into a fresh store per read, with the run settings
-// restored and what the reading printed collected.
+// Reads firmware sources into a fresh store per read, with run settings of
+// its own and what the reading printed collected.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "fwgen/source/multi_file.h"
 #include "fwgen/params/captured_stdout.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "tests/support/sim_dir.h"
@@ -36,9 +37,6 @@ inline std::string firmware_source(const std::string& body, const std::string& p
 
 class DefinitionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = run_settings(); }
-    void TearDown() override { run_settings() = saved_; }
-
     // Reads the definitions into a fresh store; what they print is kept in out_.
     bool read(const std::string& body, const std::string& prep = "1.0") {
         return read_file(firmware_source(body, prep));
@@ -48,7 +46,7 @@ protected:
         return read_path(dir_.file("fw.fw"), perl_path);
     }
     bool read_path(const std::string& path, const char* perl_path = nullptr) {
-        db_ = std::make_unique<ParamDb>();
+        db_ = std::make_unique<ParamDb>(settings_, output_);
         source_ = std::make_unique<MultiFile>(23108);
         EXPECT_TRUE(source_->read(path)) << source_->err();
         bool ok = false;
@@ -62,11 +60,11 @@ protected:
         return *p;
     }
 
+    RunSettings settings_;
+    // Standard output, where the interpreter prints too: out_ takes both in order.
+    FwgenOutput output_;
     TempDir dir_;
     std::unique_ptr<MultiFile> source_;
     std::unique_ptr<ParamDb> db_;
     std::string out_;
-
-private:
-    RunSettings saved_;
 };

@@ -212,7 +212,7 @@ private:
     int nesting_ = 0;  // parentheses and unary operators open around the position
 };
 
-ExprEvaluator::ExprEvaluator(ParamDb& db) : db_(db), debug_(env_switch("FWGEN_PARSER_DEBUG")) {}
+ExprEvaluator::ExprEvaluator(ParamDb& db) : db_(db), debug_(db.settings().parser_debug) {}
 
 bool ExprEvaluator::evaluate(const std::string& expression, uint64_t& value, size_t& stop) {
     clear_error();

@@ -13,7 +13,7 @@ class ParamDb;
 
 class ExprEvaluator : public LastError {
 public:
-    // Reads FWGEN_PARSER_DEBUG.
+    // Traces by the run's parser_debug setting.
     explicit ExprEvaluator(ParamDb& db);
     virtual ~ExprEvaluator() = default;
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "fwgen/params/param_test_fixture.h"
 
 namespace {
@@ -205,10 +203,6 @@ protected:
         db.enter_param(*p);
         return *p;
     }
-    void TearDown() override {
-        unsetenv("FWGEN_PARSER_DEBUG");
-        ParamTest::TearDown();
-    }
 };
 
 TEST_F(ExprPassTest, ResultsTakeTheParametersReprRules) {
@@ -239,7 +233,7 @@ TEST_F(ExprPassTest, ResultsTakeTheParametersReprRules) {
     digits->add("7", 70);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
-        ParamDb db;
+        ParamDb db(settings_, out_);
         Param& p = sole_param(db, c.repr, c.expr);
         p.enum_type = digits;
         p.length = 3;
@@ -273,7 +267,7 @@ TEST_F(ExprPassTest, FailuresNameTheExpressionAndTheUnevaluatedPart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expr);
-        ParamDb db;
+        ParamDb db(settings_, out_);
         sole_param(db, ParamRepr::UNS, c.expr);
         EXPECT_FALSE(db.run_expressions());
         EXPECT_EQ(db.err_text(), c.error);
@@ -312,7 +306,7 @@ TEST_F(ExprPassTest, UserSetValuesAreSkippedAndTracedWithTheDebugSwitch) {
     EXPECT_EQ(user.get_u32(DEFAULT_GEO), 9u);
     EXPECT_EQ(take_printed(), "");
 
-    setenv("FWGEN_PARSER_DEBUG", "", 1);
+    settings_.parser_debug = true;
     ASSERT_TRUE(computed.assign_default("0", DEFAULT_GEO));
     ASSERT_TRUE(db_.run_expressions());
     EXPECT_EQ(take_printed(),

@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "fwgen/params/enum_type.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
@@ -24,7 +25,7 @@ bool Param::assign(const std::string& text, const std::string& source, int32_t l
     ParamValue new_value = old_value;
     if (!convert(text, new_value)) return false;
 
-    if (run_settings().warnings && !old_value.source.empty()) warn_reassigned(old_value, new_value);
+    if (settings->warnings && !old_value.source.empty()) warn_reassigned(old_value, new_value);
     new_value.source = source;
     new_value.line = line_no;
     new_value.user_set = user_set;
@@ -39,7 +40,7 @@ bool Param::convert(const std::string& text, ParamValue& value) {
     if (repr == ParamRepr::UNS || repr == ParamRepr::INT || is_64bit(repr)) {
         const size_t dot = text.find('.');
         if (dot != std::string::npos) {
-            if (run_settings().warnings) fwgen_printf(fwgen_params_msg::FLOAT_TRUNCATED, text.c_str(), n);
+            if (settings->warnings) out->print(fwgen_params_msg::FLOAT_TRUNCATED, text.c_str(), n);
             number.resize(dot);
         }
     }
@@ -103,30 +104,30 @@ bool Param::convert(const std::string& text, ParamValue& value) {
 }
 
 void Param::warn_reassigned(const ParamValue& old_value, const ParamValue& new_value) const {
-    fwgen_printf(fwgen_params_msg::ALREADY_ASSIGNED, group->name.c_str(), name.c_str(), old_value.source.c_str());
-    if (old_value.line != -1) fwgen_printf(fwgen_params_msg::ALREADY_ASSIGNED_LINE, old_value.line);
+    out->print(fwgen_params_msg::ALREADY_ASSIGNED, group->name.c_str(), name.c_str(), old_value.source.c_str());
+    if (old_value.line != -1) out->print(fwgen_params_msg::ALREADY_ASSIGNED_LINE, old_value.line);
     const uint32_t o32 = old_value.value32, n32 = new_value.value32;
     switch (repr) {
-        case ParamRepr::UNS: fwgen_printf(fwgen_params_msg::OLD_NEW_UNS, o32, n32); break;
+        case ParamRepr::UNS: out->print(fwgen_params_msg::OLD_NEW_UNS, o32, n32); break;
         case ParamRepr::INT:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_INT, static_cast<int32_t>(o32), static_cast<int32_t>(n32));
+            out->print(fwgen_params_msg::OLD_NEW_INT, static_cast<int32_t>(o32), static_cast<int32_t>(n32));
             break;
         case ParamRepr::UNS64:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_UNS64, static_cast<unsigned long long>(old_value.value64),
-                         static_cast<unsigned long long>(new_value.value64));
+            out->print(fwgen_params_msg::OLD_NEW_UNS64, static_cast<unsigned long long>(old_value.value64),
+                       static_cast<unsigned long long>(new_value.value64));
             break;
         case ParamRepr::INT64:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_INT64, static_cast<long long>(old_value.value64),
-                         static_cast<long long>(new_value.value64));
+            out->print(fwgen_params_msg::OLD_NEW_INT64, static_cast<long long>(old_value.value64),
+                       static_cast<long long>(new_value.value64));
             break;
         case ParamRepr::ENUM:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_ENUM, o32, old_value.text.c_str(), n32, new_value.text.c_str());
+            out->print(fwgen_params_msg::OLD_NEW_ENUM, o32, old_value.text.c_str(), n32, new_value.text.c_str());
             break;
         case ParamRepr::ASCII:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_ASCII, old_value.text.c_str(), new_value.text.c_str());
+            out->print(fwgen_params_msg::OLD_NEW_ASCII, old_value.text.c_str(), new_value.text.c_str());
             break;
         case ParamRepr::BOOL:
-            fwgen_printf(fwgen_params_msg::OLD_NEW_BOOL, o32 ? "true" : "false", n32 ? "true" : "false");
+            out->print(fwgen_params_msg::OLD_NEW_BOOL, o32 ? "true" : "false", n32 ? "true" : "false");
             break;
     }
 }
@@ -154,7 +155,7 @@ std::string Param::value_text(uint32_t geo) {
 std::string Param::script_text(uint32_t geo) {
     if (!held(geo)) return "";
     const ParamValue& v = *values.find(geo);
-    const bool hex = run_settings().dev_id == SWITCH_DEV_ID;
+    const bool hex = settings->dev_id == SWITCH_DEV_ID;
     switch (repr) {
     case ParamRepr::UNS:
     case ParamRepr::ENUM: return format_text(hex ? "0x%x" : "%d", v.value32);

@@ -10,7 +10,9 @@
 #include "fwgen/params/param_kind.h"
 
 class EnumType;
+class FwgenOutput;
 class ParamGroup;
+struct RunSettings;
 struct SourceSection;
 
 class Param : public LastError {
@@ -21,6 +23,10 @@ public:
     std::string file;        // where it was declared
     int32_t line = 0;
     ParamGroup* group = nullptr;
+    // The run's, given by the store that creates the parameter: assignments
+    // warn and Perl code sees numbers by them.
+    const RunSettings* settings = nullptr;
+    FwgenOutput* out = nullptr;
     ParamKind kind = ParamKind::DUMMY;
     ParamRepr repr = ParamRepr::UNS;
     bool hidden = false;     // left out of every written configuration file

@@ -4,7 +4,8 @@
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/perl_bridge.h"
 
-ParamDb::ParamDb() : definitions_(std::make_unique<DefinitionsReader>(*this)) {}
+ParamDb::ParamDb(const RunSettings& settings, FwgenOutput& out)
+    : settings_(settings), out_(out), definitions_(std::make_unique<DefinitionsReader>(*this)) {}
 // The interpreter goes first: its destruction may still run Perl code on the store.
 ParamDb::~ParamDb() { perl_.reset(); }
 
@@ -28,6 +29,8 @@ Param* ParamDb::create_param(ParamGroup& group, const std::string& name, const s
     param->file = file;
     param->line = line;
     param->group = &group;
+    param->settings = &settings_;
+    param->out = &out_;
     owned_params_.push_back(std::move(param));
     return owned_params_.back().get();
 }

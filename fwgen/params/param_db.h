@@ -14,12 +14,16 @@
 #include "fwgen/params/param_group.h"
 
 class DefinitionsReader;
+class FwgenOutput;
 class MultiFile;
 class PerlBridge;
+struct RunSettings;
 
 class ParamDb : public LastError {
 public:
-    ParamDb();
+    // The store, its parameters, definitions reader and interpreter read the
+    // run's settings and print through its output; both outlive the store.
+    ParamDb(const RunSettings& settings, FwgenOutput& out);
     ~ParamDb();
     ParamDb(const ParamDb&) = delete;
     ParamDb& operator=(const ParamDb&) = delete;
@@ -79,12 +83,17 @@ public:
     // no_defaults an .ini holds only the values that differ from the defaults.
     bool write_conf(const std::string& path, bool no_defaults);
 
+    const RunSettings& settings() const { return settings_; }
+    FwgenOutput& out() const { return out_; }
+
     // The definitions parser state, kept for the built-in declarations.
     DefinitionsReader& definitions() { return *definitions_; }
     // The embedded interpreter, started on first use.
     PerlBridge& perl();
 
 private:
+    const RunSettings& settings_;
+    FwgenOutput& out_;
     std::unique_ptr<DefinitionsReader> definitions_;
     std::unique_ptr<PerlBridge> perl_;
     std::vector<std::unique_ptr<ParamGroup>> owned_groups_;

@@ -56,7 +56,7 @@ TEST_F(ParamTest, AssignConvertsByRepr) {
         {ParamRepr::BOOL, "yes", "Parameter FW.p: Value \"yes\" is invalid for bool parameter", false},
         {ParamRepr::BOOL, "1.0", "Parameter FW.p: Value \"1.0\" is invalid for bool parameter", false},
     };
-    run_settings().warnings = false;
+    settings_.warnings = false;
     const EnumType& color = color_enum();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(repr_name(c.repr)) + " \"" + c.text + "\"");
@@ -153,7 +153,7 @@ TEST_F(ParamTest, FloatTruncationWarnsUnlessWarningsAreOff) {
     ASSERT_TRUE(p.assign_default("12.7", DEFAULT_GEO));
     EXPECT_EQ(take_printed(),
               "-W- Trying to assign float value (12.7) to an integer parameter (size). Fraction truncated.\n");
-    run_settings().warnings = false;
+    settings_.warnings = false;
     ASSERT_TRUE(p.assign_default("13.2", DEFAULT_GEO));
     EXPECT_EQ(p.get_u32(DEFAULT_GEO), 13u);
     EXPECT_EQ(take_printed(), "");
@@ -205,7 +205,7 @@ TEST_F(ParamTest, NoReassignmentWarningAfterDefaultsClearedSourcesOrWithWarnings
     ASSERT_TRUE(p.assign("3", "command line", -1, DEFAULT_GEO, true));
     EXPECT_EQ(take_printed(), "");
 
-    run_settings().warnings = false;
+    settings_.warnings = false;
     ASSERT_TRUE(p.assign("4", "file \"b.ini\"", 1, DEFAULT_GEO, true));
     EXPECT_EQ(take_printed(), "");
 }
@@ -239,9 +239,9 @@ TEST_F(ParamTest, ReadsValuesBackInEveryForm) {
         p.length = 8;
         ASSERT_TRUE(p.assign_default(c.text, DEFAULT_GEO));
         EXPECT_EQ(p.value_text(DEFAULT_GEO), c.value_text);
-        run_settings().dev_id = 25208;
+        settings_.dev_id = 25208;
         EXPECT_EQ(p.script_text(DEFAULT_GEO), c.script_adapter);
-        run_settings().dev_id = SWITCH_DEV_ID;
+        settings_.dev_id = SWITCH_DEV_ID;
         EXPECT_EQ(p.script_text(DEFAULT_GEO), c.script_switch);
 
         p.clear_error();

@@ -1,26 +1,20 @@
 // A store with one group "FW" in which tests declare parameters in a line,
-// with the run settings restored and the printed output collected.
+// with run settings of its own and the printed output collected.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
 class ParamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = run_settings();
-        printed().clear();
-        old_sink_ = set_output_sink([](const char* text) { printed() += text; });
         group_ = db_.create_group("FW", "defs.xml", 1);
         db_.enter_group(*group_);
-    }
-    void TearDown() override {
-        set_output_sink(old_sink_);
-        run_settings() = saved_;
     }
 
     // Declares and enters FW.<name>; the caller sets the rest before assigning.
@@ -47,20 +41,15 @@ protected:
         return *e;
     }
     // Everything printed since the last call.
-    static std::string take_printed() {
+    std::string take_printed() {
         std::string out;
-        out.swap(printed());
+        out.swap(printed_);
         return out;
     }
 
-    ParamDb db_;
+    RunSettings settings_;
+    std::string printed_;
+    FwgenOutput out_{[this](const char* text) { printed_ += text; }};
+    ParamDb db_{settings_, out_};
     ParamGroup* group_ = nullptr;
-
-private:
-    static std::string& printed() {
-        static std::string text;
-        return text;
-    }
-    RunSettings saved_;
-    OutputSink old_sink_ = nullptr;
 };

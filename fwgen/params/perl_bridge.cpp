@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "common/board_serial.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -62,10 +64,10 @@ void init_perl_once() {
 // through its standard output, in order with the C library's.
 class PerlBridge::Running {
 public:
-    explicit Running(PerlBridge& bridge) : my_perl(bridge.perl_) {
+    explicit Running(PerlBridge& bridge) : my_perl(bridge.perl_), out_(bridge.db_->out()) {
         PERL_SET_CONTEXT(my_perl);
         std::fflush(stdout);
-        old_sink_ = set_output_sink(perl_sink);
+        old_sink_ = out_.redirect(perl_sink);
         outer_ = running_perl;
         running_perl = my_perl;
         ENTER;
@@ -76,7 +78,7 @@ public:
         LEAVE;
         PerlIO_flush(PerlIO_stdout());
         running_perl = outer_;
-        set_output_sink(old_sink_);
+        out_.redirect(std::move(old_sink_));
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -84,7 +86,8 @@ public:
     PerlInterpreter* const my_perl;  // the name Perl's macros expect
 
 private:
-    OutputSink old_sink_;
+    FwgenOutput& out_;
+    FwgenOutput::Sink old_sink_;
     PerlInterpreter* outer_;
 };
 
@@ -299,7 +302,7 @@ struct PerlBridge::Calls {
     }
 };
 
-PerlBridge::PerlBridge(ParamDb& db) : db_(&db), debug_(env_switch("FWGEN_PERL_DEBUG")) {
+PerlBridge::PerlBridge(ParamDb& db) : db_(&db), debug_(db.settings().perl_debug) {
     init_perl_once();
     PerlInterpreter* my_perl = perl_alloc();
     perl_ = my_perl;

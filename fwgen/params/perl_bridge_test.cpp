@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "fwgen/params/captured_stdout.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -36,15 +37,10 @@ sub try_ {
 class PerlBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = run_settings();
         group_ = db_.create_group("FW", "defs.xml", 1);
         db_.enter_group(*group_);
     }
-    void TearDown() override {
-        bridge_.reset();
-        run_settings() = saved_;
-        unsetenv("FWGEN_PERL_DEBUG");
-    }
+    void TearDown() override { bridge_.reset(); }
 
     Param& declare(const std::string& name, ParamRepr repr, const std::string& value,
                    const std::string& refname = "") {
@@ -75,8 +71,10 @@ protected:
     // try_ of one Perl expression list.
     std::string value_of(const std::string& expr) { return run("print try_(sub { " + expr + " });"); }
 
-    RunSettings saved_;
-    ParamDb db_;
+    RunSettings settings_;
+    // Standard output, where the interpreter prints too.
+    FwgenOutput out_;
+    ParamDb db_{settings_, out_};
     ParamGroup* group_ = nullptr;
     std::unique_ptr<PerlBridge> bridge_;
 };
@@ -162,7 +160,7 @@ TEST_F(PerlBridgeTest, ReadsValuesInTheFormOfTheDevice) {
           {"pget('FW.on')", "1"}}},
     };
     for (const auto& d : devices) {
-        run_settings().dev_id = d.dev_id;
+        settings_.dev_id = d.dev_id;
         for (const auto& c : d.cases) EXPECT_EQ(value_of(c.expr), c.expected) << d.dev_id << ": " << c.expr;
     }
 }
@@ -220,9 +218,9 @@ TEST_F(PerlBridgeTest, MessagesKeepTheirPlaceAmongPerlOutput) {
     const std::string out = captured_stdout([&] {
         bridge().eval("print qq(a\\n); print pmessage('careful'), qq(\\n); pset('FW.x', 2); pset('FW.x', 3);"
                       "print qq(b\\n);");
-        fwgen_printf("c\n");
+        out_.print("c\n");
         bridge().eval("print qq(d\\n); die qq(oops\\n);");
-        fwgen_printf("e\n");
+        out_.print("e\n");
     });
     EXPECT_EQ(out,
               "a\n-W- Perl Message: careful\n0\n"
@@ -253,7 +251,7 @@ TEST_F(PerlBridgeTest, ListsGeoIdsInOrderOfFirstAssignment) {
 }
 
 TEST_F(PerlBridgeTest, TracesEveryCallWhenDebugging) {
-    setenv("FWGEN_PERL_DEBUG", "", 1);
+    settings_.perl_debug = true;
     Param& a = declare("a", ParamRepr::UNS, "1", "A");
     a.allow_geo = true;
     declare("b", ParamRepr::UNS, "2");

@@ -1,9 +1,9 @@
 #include <cstring>
 
 #include "fwgen/params/expr_evaluator.h"
+#include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/param_messages.h"
-#include "fwgen/params/run_settings.h"
 
 bool ParamDb::run_expressions() {
     ExprEvaluator evaluator(*this);
@@ -14,8 +14,8 @@ bool ParamDb::run_expressions() {
             ParamValue& entry = param->values.find_or_add(DEFAULT_GEO);
             if (entry.user_set) {
                 if (evaluator.debug())
-                    fwgen_printf(fwgen_params_msg::EXPR_SKIPPED, param->name.c_str(), entry.source.c_str(), entry.line,
-                                 param->value_text(DEFAULT_GEO).c_str());
+                    out_.print(fwgen_params_msg::EXPR_SKIPPED, param->name.c_str(), entry.source.c_str(), entry.line,
+                               param->value_text(DEFAULT_GEO).c_str());
                 continue;
             }
             uint64_t result = 0;
@@ -28,8 +28,8 @@ bool ParamDb::run_expressions() {
             if (evaluator.debug()) {
                 const uint64_t old_value = param->get_u64(DEFAULT_GEO);
                 if (old_value != result)
-                    fwgen_printf(fwgen_params_msg::EXPR_CHANGED, param->name.c_str(), expr,
-                                 static_cast<long long>(old_value), static_cast<long long>(result));
+                    out_.print(fwgen_params_msg::EXPR_CHANGED, param->name.c_str(), expr,
+                               static_cast<long long>(old_value), static_cast<long long>(result));
             }
             if (!param->assign_default(format_text("%lld", static_cast<long long>(result)), DEFAULT_GEO))
                 return fail_text(param->err_text());

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "fwgen/params/conf_file_reader.h"
-#include "fwgen/params/run_settings.h"
 #include "tests/fuzz/fuzz_definitions.h"
 #include "tests/fuzz/fuzz_files.h"
 
@@ -63,11 +62,6 @@ std::string statement(std::string_view line) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    set_output_sink([](const char*) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ParamDb& db = example_definitions();

@@ -6,14 +6,8 @@
 #include <string>
 
 #include "fwgen/source/multi_file.h"
-#include "fwgen/params/param_db.h"
-#include "fwgen/params/run_settings.h"
+#include "tests/fuzz/fuzz_definitions.h"
 #include "tests/fuzz/fuzz_files.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    set_output_sink([](const char*) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string perl = fuzz_file("replacement.pl", "1;\n");
@@ -22,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text += "\n</section>\n";
     MultiFile source(23108);
     if (!source.read(fuzz_file("definitions.fw", text))) return 0;
-    ParamDb db;
+    ParamDb db(fuzz_settings(), fuzz_output());
     db.read_definitions(source, perl.c_str());
     return 0;
 }

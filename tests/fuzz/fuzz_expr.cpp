@@ -7,13 +7,7 @@
 #include "fwgen/source/multi_file.h"
 #include "fwgen/params/expr_evaluator.h"
 #include "fwgen/params/param_db.h"
-#include "fwgen/params/run_settings.h"
 #include "tests/fuzz/fuzz_definitions.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    set_output_sink([](const char*) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ParamDb& db = example_definitions();

@@ -5,14 +5,8 @@
 #include <cstdint>
 
 #include "fwgen/params/conf_file_reader.h"
-#include "fwgen/params/run_settings.h"
 #include "tests/fuzz/fuzz_definitions.h"
 #include "tests/fuzz/fuzz_files.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    set_output_sink([](const char*) {});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ParamDb& db = example_definitions();
