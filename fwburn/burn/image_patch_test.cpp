@@ -50,7 +50,7 @@ protected:
 
     FileImage file_;
     ImageInfo kind_;
-    FwImage images_[2];
+    PlacedImage images_[2];
 };
 
 TEST_F(ImagePatchTest, GuidsReachBothImagesAndTheImageStillVerifies) {
