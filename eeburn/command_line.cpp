@@ -45,7 +45,7 @@ const Switch SWITCHES[] = {
     {"--h", Match::FIRST3, Action::HELP, false, nullptr},
 };
 
-const CommandInfo COMMANDS[] = {
+const EeburnCommandInfo COMMANDS[] = {
     {CMD_BURN, "burn", true, 0, INPUT_BOTH},
     {CMD_BB, "bb", false, 0, INPUT_BOTH},
     {CMD_QUERY, "query", true, 0, INPUT_IMAGE | INPUT_DEVICE},
@@ -73,7 +73,7 @@ constexpr int GO_ON = -1;
 
 }  // namespace
 
-int parse_command_line(int argc, char** argv, CommandLine& out) {
+int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
     EeburnOptions& o = out.options;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -132,8 +132,8 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
     return GO_ON;
 }
 
-const CommandInfo* find_command(const std::string& word) {
-    for (const CommandInfo& c : COMMANDS)
+const EeburnCommandInfo* find_command(const std::string& word) {
+    for (const EeburnCommandInfo& c : COMMANDS)
         if (c.abbreviation ? leading_part(word, c.name) : word == c.name) return &c;
     return nullptr;
 }
@@ -145,7 +145,7 @@ unsigned input_state(const EeburnOptions& o) {
     return INPUT_NONE;
 }
 
-bool CheckCommandInputs(const CommandInfo& command, unsigned state) {
+bool CheckCommandInputs(const EeburnCommandInfo& command, unsigned state) {
     if (command.inputs & state) return true;
     const char* required = command.inputs == INPUT_BOTH     ? eeburn_msg::INPUTS_BOTH
                            : command.inputs == INPUT_DEVICE ? eeburn_msg::INPUTS_DEVICE
@@ -158,7 +158,7 @@ bool CheckCommandInputs(const CommandInfo& command, unsigned state) {
     return false;
 }
 
-bool CheckMaxCmdArguments(const CommandInfo& command, int count) {
+bool CheckMaxCmdArguments(const EeburnCommandInfo& command, int count) {
     if (count <= command.max_params) return true;
     printf(eeburn_msg::TOO_MANY_ARGUMENTS, command.name, command.max_params, count);
     return false;

@@ -12,7 +12,7 @@ enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
 // What the user gave among a device and an image file, as bits of a command's input mask.
 enum InputState : unsigned { INPUT_NONE = 1, INPUT_IMAGE = 2, INPUT_DEVICE = 4, INPUT_BOTH = 8 };
 
-struct CommandInfo {
+struct EeburnCommandInfo {
     CommandId id;
     const char* name;
     bool abbreviation;  // any leading part of the name selects it
@@ -31,7 +31,7 @@ struct EeburnOptions {
     uint32_t secondary = 0;
 };
 
-struct CommandLine {
+struct EeburnCommandLine {
     EeburnOptions options;
     bool has_command = false;
     std::string command;
@@ -39,11 +39,11 @@ struct CommandLine {
 };
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
-int parse_command_line(int argc, char** argv, CommandLine& out);
-const CommandInfo* find_command(const std::string& word);
+int parse_command_line(int argc, char** argv, EeburnCommandLine& out);
+const EeburnCommandInfo* find_command(const std::string& word);
 unsigned input_state(const EeburnOptions& options);
 // False after printing the message.
-bool CheckCommandInputs(const CommandInfo& command, unsigned state);
-bool CheckMaxCmdArguments(const CommandInfo& command, int count);
+bool CheckCommandInputs(const EeburnCommandInfo& command, unsigned state);
+bool CheckMaxCmdArguments(const EeburnCommandInfo& command, int count);
 
 void print_help(bool extended);

@@ -53,12 +53,12 @@ int burn(Eeprom& device, EepromImageFile& file, SwitchBurner& burner, const Eebu
 
 int run_sequence(int argc, char** argv) {
     if (argc < 2) print_help(false);
-    CommandLine cl;
+    EeburnCommandLine cl;
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed >= 0) return parsed;
     const EeburnOptions& o = cl.options;
     if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);
-    const CommandInfo* command = find_command(cl.command);
+    const EeburnCommandInfo* command = find_command(cl.command);
     if (!command) return error(format_text(eeburn_msg::INVALID_COMMAND, cl.command.c_str()));
     if (!CheckCommandInputs(*command, input_state(o))) return 1;
     if (!CheckMaxCmdArguments(*command, int(cl.params.size()))) return 1;

@@ -11,16 +11,16 @@
 
 #define KORVA_UNIT "burnalgorithm"
 
-BurnProgress::BurnProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
+ProgressLine::ProgressLine(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
 
-void BurnProgress::advance(uint64_t bytes) {
+void ProgressLine::advance(uint64_t bytes) {
     done_ += bytes;
     show(false);
 }
 
-void BurnProgress::done() { show(true); }
+void ProgressLine::done() { show(true); }
 
-void BurnProgress::show(bool complete) {
+void ProgressLine::show(bool complete) {
     const char spin = netburn_msg::PROGRESS_SPINNER[spin_++ % (sizeof netburn_msg::PROGRESS_SPINNER - 1)];
     if (complete) {
         printf(netburn_msg::PROGRESS_DONE, spin, label_.c_str());
@@ -92,7 +92,7 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
 
 void GenericBurn::Burn(FwImage& image) {
     printf(netburn_msg::GENERIC_BURNING);
-    BurnProgress progress(netburn_msg::LABEL_BURNING, image.TotalSize());
+    ProgressLine progress(netburn_msg::LABEL_BURNING, image.TotalSize());
     rom_.Start();
     for (const auto& [address, section] : image.Sections()) {
         BurnSection(image, address, section.bytes, address);

@@ -12,9 +12,9 @@
 #include "netburn/rom_interface.h"
 
 // The spinner line of a long step: "\r", spinner, label, percentage or OK.
-class BurnProgress {
+class ProgressLine {
 public:
-    BurnProgress(std::string label, uint64_t total);
+    ProgressLine(std::string label, uint64_t total);
     void advance(uint64_t bytes);
     void done();
 

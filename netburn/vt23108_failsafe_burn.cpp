@@ -175,7 +175,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     const char* name = copy_name(copy);
     const int other = 1 - copy;
     {
-        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
+        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
         rom_.Write(image.SignatureAddr(copy), zero_word(), true);
         p.done();
     }
@@ -183,7 +183,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
         const std::vector<uint32_t> sectors = image.FirstImageSectors();
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        BurnProgress p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
+        ProgressLine p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
         const uint32_t shift = image.ImageAddr(copy) - image.ImageAddr(0);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
@@ -194,17 +194,17 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     }
     {
         const FwSection& ps = image.SectionAt(image.PsAddr(copy));
-        BurnProgress p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
+        ProgressLine p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
         BurnSection(image, ps.address, ps.bytes, ps.address);
         p.done();
     }
     {
-        BurnProgress p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
+        ProgressLine p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
         rom_.Write(image.SignatureAddr(copy), signature_word(), true);
         p.done();
     }
     {
-        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
+        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
         rom_.Write(image.SignatureAddr(other), zero_word(), true);
         p.done();
     }
