@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
           zlib1g-dev libexpat1-dev libperl-dev perl g++-mingw-w64-x86-64 wine wine64
-          dpkg-dev lintian groff man-db
+          dpkg-dev lintian groff man-db tcl
           clang libclang-rt-14-dev)  # clang: the fuzz targets (scripts/fuzz.sh)
 
 missing=()
