@@ -6,7 +6,27 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >/dev/null
+printf '=== Installing what is missing and building the tools into %s\n' "$BUILD_DIR"
+printf '    (the first build takes a few minutes; later runs only check)\n'
+# The build's own lines are many: show how far it is on one line that redraws itself, and
+# the end of its log only when it fails.
+BUILD_LOG="$(mktemp "${TMPDIR:-/tmp}/fwdemo-build-XXXXXX")"
+BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >"$BUILD_LOG" 2>&1 &
+BUILD_PID=$!
+while kill -0 "$BUILD_PID" 2>/dev/null; do
+  progress="$(grep -o '^\[ *[0-9]*%\]' "$BUILD_LOG" | tail -n 1 || true)"
+  installing="$(grep -m1 '^Installing missing packages' "$BUILD_LOG" || true)"
+  printf '\r    %s' "${progress:-${installing:-configuring}}"
+  sleep 0.5
+done
+if ! wait "$BUILD_PID"; then
+  printf '\n    the build failed; the end of its log:\n'
+  tail -n 40 "$BUILD_LOG"
+  rm -f "$BUILD_LOG"
+  exit 1
+fi
+rm -f "$BUILD_LOG"
+printf '\r    built.%60s\n' ''
 BIN="$BUILD_DIR/bin"
 EXAMPLES="$ROOT/examples"
 
