@@ -28,6 +28,10 @@ bool parse_korvasim_args(const std::vector<std::string>& args, KorvasimSetup& ou
             out.help = true;
             return true;
         }
+        if (a == "-V" || a == "--version") {
+            out.version = true;
+            return true;
+        }
         if (a.rfind("--", 0) != 0) {
             ServedDevice d;
             if (!parse_served_device(a, d, err)) return false;
@@ -73,22 +77,26 @@ int korvasim_main(const std::vector<std::string>& args) {
     KorvasimSetup setup;
     LastError err;
     if (!parse_korvasim_args(args, setup, err)) {
-        printf(korvasim_msg::ERR_PREFIX, err.err());
+        fprintf(stderr, korvasim_msg::ERR_PREFIX, err.err());
         return 1;
     }
     if (setup.help) {
         fputs(korvasim_msg::KORVASIM_USAGE, stdout);
         return 0;
     }
+    if (setup.version) {
+        fputs(korvasim_msg::VERSION, stdout);
+        return 0;
+    }
     for (ServedDevice& d : setup.devices) {
         if (!complete_served_device(d, err)) {
-            printf(korvasim_msg::ERR_PREFIX, err.err());
+            fprintf(stderr, korvasim_msg::ERR_PREFIX, err.err());
             return 1;
         }
     }
     KorvaServer server(setup.devices, setup.options);
     if (!server.listen()) {
-        printf(korvasim_msg::ERR_PREFIX, server.err());
+        fprintf(stderr, korvasim_msg::ERR_PREFIX, server.err());
         return 1;
     }
     running = &server;

@@ -23,9 +23,13 @@ inline constexpr char KORVASIM_USAGE[] =
     "  --unreachable NAME:N    the device stops answering after N requests that name it\n"
     "  --drop-after N          close the connection on the request after the Nth\n"
     "\n"
-    "Prints \"korvasim: listening on port N\" once it accepts connections.\n"
+    "  -h, --help              this text;  -V, --version  the version\n"
+    "\n"
+    "Prints \"korvasim: listening on port N\" once it accepts connections; errors go to\n"
+    "standard error.\n"
     "Exit status: 0 after SIGTERM, 1 on any error.\n";
 
+inline constexpr char VERSION[] = "korvasim (fwsuite) " FWSUITE_VERSION "\n";
 inline constexpr char LISTENING[] = "korvasim: listening on port %u\n";
 inline constexpr char ERR_PREFIX[] = "korvasim: %s\n";
 inline constexpr char ERR_MISSING_VALUE[] = "option %s needs a value";
@@ -38,7 +42,8 @@ inline constexpr char ERR_DEVICES_FILE[] = "can't read %s: %s";
 inline constexpr char ERR_DEVICE_KIND[] =
     "device %s: device id %u is neither an adapter nor a switch this server serves";
 inline constexpr char ERR_DEVICE_OPEN[] = "device %s: %s";
-inline constexpr char ERR_DEVICE_GUIDS[] = "device %s: no GUIDs given and none readable from its firmware (%s)";
+inline constexpr char ERR_DEVICE_GUIDS[] =
+    "device %s: no %s given and none readable from its firmware (%s); give them as %s";
 inline constexpr char ERR_LISTEN[] = "can't listen on port %u: %s";
 
 // Answers.
