@@ -35,11 +35,14 @@ inline constexpr char KORVASIM_USAGE[] =
     "\n"
     "  -h, --help              this text;  -V, --version  the version\n"
     "\n"
-    "Prints \"korvasim: listening on port N\" once it accepts connections; errors go to\n"
-    "standard error.\n"
+    "Prints a table of the devices it serves (name, device id and kind, node, system image\n"
+    "and port GUIDs), then \"korvasim: listening on port N\" once it accepts connections,\n"
+    "on standard output; errors go to standard error.\n"
     "Exit status: 0 after SIGTERM, 1 on any error.\n";
 
 inline constexpr char VERSION[] = "korvasim (fwsuite) " FWSUITE_VERSION "\n";
+inline constexpr char SERVED_HEADER[] = "%-*s  KIND           NODE GUID           SYSTEM IMAGE GUID   PORT GUIDS\n";
+inline constexpr char SERVED_ROW[] = "%-*s  %5u %-7s  0x%016llx  0x%016llx %s\n";
 inline constexpr char LISTENING[] = "korvasim: listening on port %u\n";
 inline constexpr char ERR_PREFIX[] = "korvasim: %s\n";
 inline constexpr char ERR_MISSING_VALUE[] = "option %s needs a value";

@@ -48,6 +48,7 @@ TEST(KorvasimArgs, DevicesAndOptions) {
         {{"a,node=zz"}, "bad GUID in \"a,node=zz\""},
         {{"a,colour=red"}, "bad device description \"a,colour=red\""},
         {{"a", "--frobnicate", "1"}, "unknown option --frobnicate"},
+        {{"a", "--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const auto& c : bad) {
         KorvasimSetup s;
@@ -108,7 +109,16 @@ TEST_F(KorvasimProgram, ListensServesAndStopsOnSigterm) {
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
     close(out[1]);
     FILE* from = fdopen(out[0], "r");
+    // First what it serves, with the GUIDs that reach each device, then its port.
     char line[128] = {};
+    std::string table;
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_NE(fgets(line, sizeof line, from), nullptr);
+        table += line;
+    }
+    EXPECT_EQ(table,
+              "DEVICE  KIND           NODE GUID           SYSTEM IMAGE GUID   PORT GUIDS\n"
+              "hca0    23108 adapter  0x0002c90100000100  0x0002c90100000103  0x0002c90100000101 0x0002c90100000102\n");
     ASSERT_NE(fgets(line, sizeof line, from), nullptr);
     unsigned port = 0;
     ASSERT_EQ(sscanf(line, "korvasim: listening on port %u", &port), 1) << line;
