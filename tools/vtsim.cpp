@@ -10,6 +10,7 @@
 
 #include "common/last_error.h"
 #include "common/numbers.h"
+#include "devaccess/device_catalog.h"
 #include "sim/catalogue.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
@@ -86,9 +87,9 @@ private:
     std::vector<std::pair<std::string, std::string>> values_;
 };
 
-bool is_switch(uint32_t id) { return id == 47396 || id == 43132; }
-bool is_parallel(uint32_t id) { return id == 23108 || id == 25208; }
-bool is_spi_capable(uint32_t id) { return id == 24204 || id == 25204; }
+bool is_switch(uint32_t id) { return devaccess::is_kind(id, devaccess::DeviceKind::SWITCH); }
+bool is_parallel(uint32_t id) { return devaccess::is_kind(id, devaccess::DeviceKind::PARALLEL_FLASH); }
+bool is_spi_capable(uint32_t id) { return devaccess::is_kind(id, devaccess::DeviceKind::SPI_FLASH); }
 
 const char* const FLASH_TYPES[] = {"lpc", "spi", "xbus", "eeprom"};
 

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "devaccess/device_catalog.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
@@ -19,15 +20,13 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     unsigned int value;
     if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
     const uint32_t dev_id = value & 0xFFFF;
-    switch (dev_id) {
-    case 23108:
-    case 25208: {
+    const devaccess::DeviceInfo* device = devaccess::find_device(dev_id);
+    if (device && device->kind == devaccess::DeviceKind::PARALLEL_FLASH) {
         auto flash = make_cfi_flash();
-        flash->set_port_count(2);
+        flash->set_port_count(device->ports);
         return flash;
     }
-    case 24204:
-    case 25204: {
+    if (device && device->kind == devaccess::DeviceKind::SPI_FLASH) {
         if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
         const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
         if (type != FLASH_TYPE_SPI) {
@@ -35,12 +34,12 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
             return nullptr;
         }
         auto flash = make_spi_flash();
-        flash->set_port_count(1);
+        flash->set_port_count(device->ports);
         return flash;
     }
-    case CORRUPTED_DEVICE_ID: out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id); [[fallthrough]];
-    default: out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id)); return nullptr;
-    }
+    if (dev_id == CORRUPTED_DEVICE_ID) out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id);
+    out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id));
+    return nullptr;
 }
 
 }  // namespace
