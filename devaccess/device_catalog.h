@@ -9,10 +9,10 @@
 namespace devaccess {
 
 enum class DeviceKind {
-    PARALLEL_FLASH,  // adapter with CFI flash behind the parallel flash gateway
-    SPI_FLASH,       // adapter whose flash type field may select the SPI gateway
-    ADAPTER,         // adapter whose flash the local tools do not drive
-    NEW_GENERATION,  // adapter whose image starts with a signature and has no failsafe area
+    PARALLEL,        // adapter with CFI flash behind the parallel flash gateway
+    SPI,             // adapter whose flash type strap may select the SPI gateway
+    NEW_GENERATION,  // adapter with SPI flash, whose image starts with a signature and has no failsafe area
+    OTHER,           // adapter whose flash the local tools do not drive
     SWITCH,          // switch with EEPROMs behind an EEPROM gateway
 };
 
@@ -47,21 +47,21 @@ constexpr RemoteBurn PLAIN = RemoteBurn::PLAIN, ADAPTER_FAILSAFE = RemoteBurn::A
 // naming VT25204 is burnt as 24204.
 inline constexpr DeviceInfo DEVICES[] = {
     // id, kind, -dev_type names, DEVICE_TYPE names, ports, dump table, remote interface, failsafe burn, BSN
-    {23108, PARALLEL_FLASH, {"VT23108"}, {"VT23108"}, 2, 1, FLASH, ADAPTER_FAILSAFE, false},
-    {25208, PARALLEL_FLASH, {"VT25208"}, {"VT25208"}, 2, 2, FLASH, ADAPTER_FAILSAFE, false},
-    {25218, ADAPTER, {"VT25218"}, {"VT25218"}, 0, 0, FLASH, ADAPTER_FAILSAFE, false},
-    {24204, SPI_FLASH, {"VT24204"}, {"VT24204", "VT25204"}, 1, 3, FLASH, ADAPTER_FAILSAFE, false},
-    {25204, SPI_FLASH, {"VT25204"}, {}, 1, 3, FLASH, ADAPTER_FAILSAFE, false},
-    {400, ADAPTER, {}, {}, 0, 4, NO_REMOTE, NO_BURN, false},
-    {25408, NEW_GENERATION, {"VT25408"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {25418, NEW_GENERATION, {"VT25418", "VT26418"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {25428, NEW_GENERATION, {"VT25428"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {25448, NEW_GENERATION, {"VT25448"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {25468, NEW_GENERATION, {"VT25468"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {25488, NEW_GENERATION, {"VT25488"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {26428, NEW_GENERATION, {"VT26428"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {26448, NEW_GENERATION, {"VT26448"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
-    {26478, NEW_GENERATION, {"VT26478"}, {}, 0, 0, NO_REMOTE, NO_BURN, false},
+    {23108, PARALLEL, {"VT23108"}, {"VT23108"}, 2, 1, FLASH, ADAPTER_FAILSAFE, false},
+    {25208, PARALLEL, {"VT25208"}, {"VT25208"}, 2, 2, FLASH, ADAPTER_FAILSAFE, false},
+    {25218, OTHER, {"VT25218"}, {"VT25218"}, 0, 0, FLASH, ADAPTER_FAILSAFE, false},
+    {24204, SPI, {"VT24204"}, {"VT24204", "VT25204"}, 1, 3, FLASH, ADAPTER_FAILSAFE, false},
+    {25204, SPI, {"VT25204"}, {}, 1, 3, FLASH, ADAPTER_FAILSAFE, false},
+    {400, OTHER, {}, {}, 0, 4, NO_REMOTE, NO_BURN, false},
+    {25408, NEW_GENERATION, {"VT25408"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {25418, NEW_GENERATION, {"VT25418", "VT26418"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {25428, NEW_GENERATION, {"VT25428"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {25448, NEW_GENERATION, {"VT25448"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {25468, NEW_GENERATION, {"VT25468"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {25488, NEW_GENERATION, {"VT25488"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {26428, NEW_GENERATION, {"VT26428"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {26448, NEW_GENERATION, {"VT26448"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
+    {26478, NEW_GENERATION, {"VT26478"}, {}, 2, 0, NO_REMOTE, NO_BURN, false},
     {43132, SWITCH, {}, {"VT43132"}, 1, 0, I2C, PLAIN, true},
     {47396, SWITCH, {"VT47396"}, {"VT47396"}, 1, 5, I2C, SWITCH_FAILSAFE, false},
 };
@@ -101,6 +101,6 @@ constexpr bool is_kind(uint32_t id, DeviceKind kind) {
 }
 
 // The roles above must name rows of their kind.
-static_assert(is_kind(VT23108, DeviceKind::PARALLEL_FLASH) && is_kind(VT47396, DeviceKind::SWITCH));
+static_assert(is_kind(VT23108, DeviceKind::PARALLEL) && is_kind(VT47396, DeviceKind::SWITCH));
 
 }  // namespace devaccess

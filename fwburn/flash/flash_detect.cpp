@@ -16,27 +16,33 @@ const char* const FLASH_TYPE_NAMES[] = {"LPC", "SPI", "XBUS", "EEPROM"};
 
 constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
 
+// An adapter whose flash type strap decides whether its SPI gateway has flash behind it.
+std::unique_ptr<FlashDevice> detect_spi(DeviceHandle* handle, int ports, MessageSink& out) {
+    unsigned int value;
+    if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
+    const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
+    if (type != FLASH_TYPE_SPI) {
+        out.print(fwburn_flash_msg::FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
+        return nullptr;
+    }
+    auto flash = make_spi_flash();
+    flash->set_port_count(ports);
+    return flash;
+}
+
 std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     unsigned int value;
     if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
     const uint32_t dev_id = value & 0xFFFF;
     const devaccess::DeviceInfo* device = devaccess::find_device(dev_id);
-    if (device && device->kind == devaccess::DeviceKind::PARALLEL_FLASH) {
+    if (device && device->kind == devaccess::DeviceKind::PARALLEL) {
         auto flash = make_cfi_flash();
         flash->set_port_count(device->ports);
         return flash;
     }
-    if (device && device->kind == devaccess::DeviceKind::SPI_FLASH) {
-        if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
-        const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
-        if (type != FLASH_TYPE_SPI) {
-            out.print(fwburn_flash_msg::FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
-            return nullptr;
-        }
-        auto flash = make_spi_flash();
-        flash->set_port_count(device->ports);
-        return flash;
-    }
+    // New-generation adapters carry their flash behind the same SPI gateway.
+    if (device && (device->kind == devaccess::DeviceKind::SPI || device->kind == devaccess::DeviceKind::NEW_GENERATION))
+        return detect_spi(handle, device->ports, out);
     if (dev_id == CORRUPTED_DEVICE_ID) out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id);
     out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id));
     return nullptr;

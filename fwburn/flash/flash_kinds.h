@@ -9,5 +9,6 @@
 
 // Parallel NOR flash behind the CR-space flash gateway (the catalogue's parallel-flash adapters).
 std::unique_ptr<FlashDevice> make_cfi_flash();
-// Serial SPI flash behind the SPI gateway (the catalogue's SPI-flash adapters, flash type SPI).
+// Serial SPI flash behind the SPI gateway (the catalogue's SPI-flash adapters with
+// the SPI type, and the new-generation adapters).
 std::unique_ptr<FlashDevice> make_spi_flash();

@@ -46,12 +46,12 @@ bool identify_device(const std::string& name, DeviceIdentity& out, LastError& er
     const devaccess::DeviceInfo* row = devaccess::find_device(out.dev_id);
     if (!row) return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
     switch (row->kind) {
-    case devaccess::DeviceKind::PARALLEL_FLASH:
-    case devaccess::DeviceKind::SPI_FLASH: out.ports = row->ports; return true;
+    case devaccess::DeviceKind::PARALLEL:
+    case devaccess::DeviceKind::SPI: out.ports = row->ports; return true;
     case devaccess::DeviceKind::SWITCH:
         out.ports = row->ports;
         return out.is_switch || err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
-    case devaccess::DeviceKind::ADAPTER:
+    case devaccess::DeviceKind::OTHER:
     case devaccess::DeviceKind::NEW_GENERATION: break;
     }
     return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
