@@ -111,11 +111,13 @@ private:
             char device[32];
             snprintf(device, sizeof device, "%u-%04x", bus_, slave);
             const std::string driver = bound_driver(sysfs_root() + "/bus/i2c/devices/" + device);
+            if (driver.empty())
+                return fail_with(EBUSY, "slave 0x%02x on /dev/i2c-%u is held by a kernel driver: unbind it first",
+                                 slave, bus_);
             return fail_with(EBUSY,
                              "slave 0x%02x on /dev/i2c-%u is held by the kernel driver %s: unbind it first "
                              "(echo %s > /sys/bus/i2c/drivers/%s/unbind)",
-                             slave, bus_, driver.empty() ? "of that address" : driver.c_str(), device,
-                             driver.empty() ? "DRIVER" : driver.c_str());
+                             slave, bus_, driver.c_str(), device, driver.c_str());
         }
         selected_ = slave;
         return 0;
