@@ -280,7 +280,7 @@ std::string KorvaServer::answer(const std::string& request) {
         if (words.size() != 2 || !parse_guid(words[1], guid))
             return malformed_request(request);
         const ServedDevice* d = find(guid);
-        if (!d) return format_text("ERROR 5 {%s}", korvasim_msg::TXT_UNKNOWN_GUID);
+        if (!d) return format_text(korvasim_msg::ANS_NO_SUCH_GUID, korvasim_msg::TXT_UNKNOWN_GUID);
         return d->bsn;
     }
     return multi_request(words, request);
