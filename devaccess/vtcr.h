@@ -55,6 +55,11 @@ void vset_i2c_slave(DeviceHandle* handle, unsigned char slave);
  * below 0 on error (errno set). */
 int vdevices(char* buffer, int buffer_size, int kind_mask);
 
+/* The path this host knows the device by, the same whichever of its names
+ * opened it: where the tools keep their record of who is using the device.
+ * Null when the backend has none. Valid while the handle is open. */
+const char* vdevice_path(DeviceHandle* handle);
+
 /* The text for an errno value, including the I2C codes above. */
 const char* vtcr_strerror(int err);
 

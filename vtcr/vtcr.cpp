@@ -99,6 +99,12 @@ int vdevices(char* buffer, int buffer_size, int kind_mask) {
     return count;
 }
 
+const char* vdevice_path(DeviceHandle* handle) {
+    vtcr::Backend* backend = backend_of(handle);
+    if (!backend || backend->path().empty()) return nullptr;
+    return backend->path().c_str();
+}
+
 const char* vtcr_strerror(int err) {
     switch (err) {
     case VTCR_EI2C_NACK: return "I2C: received NACK from slave";
