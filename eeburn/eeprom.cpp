@@ -18,8 +18,10 @@ constexpr int COMMAND_SHIFT = 29;
 constexpr uint32_t CMD_READ = 1, CMD_WRITE = 2, CMD_STOP = 3;
 constexpr uint32_t STATUS_UNIT_DONE = 7, STATUS_STOPPED = 0;
 
-// The FX3 chip's register naming the EEPROMs.
+// The FX3 chip's registers naming the EEPROMs and the switch's device id.
 constexpr uint32_t FX3_EEPROMS = 0x60010;
+constexpr uint32_t FX3_DEVICE_ID = 0x60014;
+constexpr uint32_t DEVICE_ID_MASK = 0xFFFF;
 
 constexpr int SPIN_POLLS = 5001;   // polls without giving up the time slice
 constexpr int MAX_POLLS = 5102;    // polls before a command counts as timed out
@@ -52,20 +54,49 @@ bool Eeprom::open(const char* name) {
 
 bool Eeprom::close() {
     device_.close();
+    owner_.release();
+    locked_ = false;
+    return true;
+}
+
+bool Eeprom::lock() {
+    if (locked_) return true;
+    const std::string record = owner_lock_path(vdevice_path(device_.get()));
+    if (!record.empty() && !owner_.take(record)) {
+        if (owner_.holder() != 0) return fail(eeburn_device_msg::DEVICE_IN_USE, name_.c_str(), owner_.holder());
+        return fail(eeburn_device_msg::DEVICE_IN_USE_UNKNOWN, name_.c_str());
+    }
+    owner_.record_self();
+    locked_ = true;
+    return true;
+}
+
+bool Eeprom::fx3_read(uint32_t reg, uint32_t& word) {
+    if (!device_) return fail(eeburn_device_msg::FX3_BEFORE_OPEN);
+    ScopedDevice fx3(vopend(name_.c_str(), VTCR_ADDR_4BYTES));
+    if (!fx3) return fail(eeburn_device_msg::FX3_OPEN_FAILED, name_.c_str());
+    vset_i2c_slave(fx3.get(), fx3_address_);
+    unsigned int value = 0;
+    const int n = vread4(fx3.get(), reg, &value);
+    fx3.close();
+    if (n != 4) return fail(eeburn_device_msg::FX3_ACCESS_FAILED);
+    word = value;
     return true;
 }
 
 bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
-    if (!device_) return fail(eeburn_device_msg::FX3_BEFORE_OPEN);
-    ScopedDevice fx3(vopend(name_.c_str(), VTCR_ADDR_4BYTES));
-    if (!fx3) return fail(eeburn_device_msg::FX3_OPEN_FAILED, name_.c_str());
-    vset_i2c_slave(fx3.get(), fx3Address);
-    unsigned int word = 0;
-    const int n = vread4(fx3.get(), FX3_EEPROMS, &word);
-    fx3.close();
-    if (n != 4) return fail(eeburn_device_msg::FX3_ACCESS_FAILED);
+    fx3_address_ = fx3Address;
+    uint32_t word = 0;
+    if (!fx3_read(FX3_EEPROMS, word)) return false;
     setPrimaryAddress(uint8_t((word >> 8) & 0x7F));
     setSecondaryAddress(uint8_t(0x50 | (((word >> 16) & 3) << 1) | ((word >> 26) & 1)));
+    return true;
+}
+
+bool Eeprom::readDeviceId(uint32_t& id) {
+    uint32_t word = 0;
+    if (!fx3_read(FX3_DEVICE_ID, word)) return false;
+    id = word & DEVICE_ID_MASK;
     return true;
 }
 
@@ -220,6 +251,7 @@ bool Eeprom::chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint
 }
 
 bool Eeprom::write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data) {
+    if (!lock()) return false;
     size_t pos = 0;
     while (pos < data.size()) {
         const uint32_t n = uint32_t(std::min<size_t>(WRITE_PAGE - offset % WRITE_PAGE, data.size() - pos));
