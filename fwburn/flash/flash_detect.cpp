@@ -15,10 +15,8 @@ const char* const FLASH_TYPE_NAMES[] = {"LPC", "SPI", "XBUS", "EEPROM"};
 
 constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
 
-std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
+std::unique_ptr<FlashDevice> detect_kind(DeviceHandle* handle, uint32_t dev_id, MessageSink& out) {
     unsigned int value;
-    if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
-    const uint32_t dev_id = value & 0xFFFF;
     switch (dev_id) {
     case 23108:
     case 25208: {
@@ -41,6 +39,15 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     case CORRUPTED_DEVICE_ID: out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id); [[fallthrough]];
     default: out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id)); return nullptr;
     }
+}
+
+std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
+    unsigned int value;
+    if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
+    const uint32_t dev_id = value & 0xFFFF;
+    std::unique_ptr<FlashDevice> flash = detect_kind(handle, dev_id, out);
+    if (flash) flash->set_device_id(dev_id);
+    return flash;
 }
 
 }  // namespace
