@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/numbers.h"
 #include "common/sleep.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
@@ -25,26 +26,6 @@ constexpr uint32_t SECTOR = 0x10000;
 constexpr size_t MAX_FINDINGS = 10;
 const std::vector<uint64_t> BOARD_GUIDS = {0x0002C90000001000, 0x0002C90000001001, 0x0002C90000001002,
                                            0x0002C90000001003};
-
-// The burner prints its progress and questions; a few thousand runs of it are not worth reading.
-class MutedOutput {
-public:
-    MutedOutput() {
-        fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-    }
-    ~MutedOutput() {
-        fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 HcaImageRecipe recipe(uint16_t minor, const std::vector<uint64_t>& guids) {
     HcaImageRecipe r;
@@ -88,6 +69,31 @@ bool board_guids_kept(const ImageInfo& info) {
 }
 
 }  // namespace
+
+MutedOutput::MutedOutput() {
+    fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null_fd, STDOUT_FILENO);
+    close(null_fd);
+}
+
+MutedOutput::~MutedOutput() {
+    fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+}
+
+bool parse_loop_arguments(int argc, char** argv, int& runs, uint32_t& seed) {
+    uint32_t n = uint32_t(runs);
+    if (argc > 3 || (argc > 1 && (!*argv[1] || !parse_u32(argv[1], n) || n > 10000000)) ||
+        (argc > 2 && (!*argv[2] || !parse_u32(argv[2], seed)))) {
+        fprintf(stderr, "usage: %s [RUNS [SEED]]\n", argv[0]);
+        return false;
+    }
+    runs = int(n);
+    return true;
+}
 
 MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
     MutationCounts counts;
