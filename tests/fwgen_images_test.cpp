@@ -121,9 +121,8 @@ TEST_F(FwgenImages, NewGenerationExampleVerifiesQueriesAndInstalls) {
                              "GUIDs:           0002c90100000100 0002c90100000101 0002c90100000102 0002c90100000100 " +
                              texts);
 
-    // No simulated adapter of the new generation exists; the flash of a
-    // two-port parallel one takes the image all the same.
-    vtsim({"create", "hca", "--dev-id", "25208", "--flash", "amd-4m"});
+    // The simulated new-generation adapter, with its default flash part.
+    vtsim({"create", "hca", "--dev-id", "25408"});
     const RunResult install = run("fwburn", {"-d", "hca", "-i", file("ng.bin"), "-nofs", "-guid", "0x0002c90000001000",
                                              "-use_image_ps", "-y", "-silent", "burn"});
     ASSERT_EQ(install.status, 0) << install.out;

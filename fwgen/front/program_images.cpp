@@ -8,8 +8,6 @@
 
 namespace {
 
-// The adapter flash image behind the run's interface; write hands its
-// sections and header records to the adapter writers.
 // The operations every image kind shares, passed on with their error text.
 template <typename Image>
 class ImageRun : public RunImage {
@@ -34,6 +32,8 @@ protected:
     Image image_;
 };
 
+// The adapter flash image behind the run's interface; write hands its
+// sections and header records to the adapter writers.
 class AdapterRunImage : public ImageRun<TImage> {
 public:
     using ImageRun::ImageRun;
