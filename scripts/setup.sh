@@ -13,7 +13,8 @@ PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
 # The rest of the test suite.
 TEST_PACKAGES=(g++-mingw-w64-x86-64 wine wine64  # the Windows programs and their tests
                dpkg-dev lintian groff man-db     # the package and its manual pages
-               clang libclang-rt-14-dev)         # the fuzz targets (scripts/fuzz.sh)
+               clang libclang-rt-14-dev          # the fuzz targets (scripts/fuzz.sh)
+               tcl)                              # the reference list reader of the fabric tests
 
 case "${1:-}" in
   "") ;;

@@ -3,6 +3,8 @@
 // a newer build updates a burnt adapter failsafe.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "imgfile/img_reader.h"
 #include "tests/support/sim_dir.h"
 
@@ -150,7 +152,7 @@ TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
     const RunResult dwords = fwgen(PARALLEL, file("w.txt"), {"-format", "dwords", "-nofs"});
     EXPECT_EQ(dwords.out, "\n-E- Error: HCA image compiler currently supports only IMAGE and BINARY formats\n\n");
     EXPECT_EQ(dwords.status, 1);
-    EXPECT_EQ(text_of(file("w.txt")), "\n");
+    EXPECT_FALSE(std::filesystem::exists(file("w.txt")));
     EXPECT_EQ(run("fwgen", {"-help"}).status, 0);
     EXPECT_EQ(run("fwgen", {}).status, 1);
 }
