@@ -76,7 +76,11 @@ bool same_bits(sim::Device& d, const Board& b) {
 struct Copy {
     bool valid = false;
     uint64_t node_guid = 0;
+    uint32_t code = 0;  // the main code's first word: which image it is
 };
+
+// The first main code word of a copy, 0 without main code.
+uint32_t code_word(const std::vector<uint8_t>& section) { return section.size() >= 16 ? get_be32(&section[12]) : 0; }
 
 Copy boot_copy(const Board& b, uint8_t a) {
     Copy copy;
@@ -85,6 +89,8 @@ Copy boot_copy(const Board& b, uint8_t a) {
     EepromImage image;
     LastError err;
     copy.valid = scan(e, a, image, nullptr, false, err);
+    for (const EepromSection& sec : image.sections)
+        if (sec.type == 97 && copy.code == 0) copy.code = code_word(sec.bytes);
     if (copy.valid && getSpecialFields(image, err)) {
         const auto f = image.fields.find(5);
         if (f != image.fields.end() && f->second.bytes.size() == 8)
@@ -105,12 +111,17 @@ const char* const MUTATIONS[] = {"word",     "resealed word", "lying table",    
                                  "cut file", "device type",   "section length", "none"};
 constexpr int MUTATION_KINDS = sizeof MUTATIONS / sizeof MUTATIONS[0];
 
-// One mutated image file's text for a board; the mutation's name goes to what.
-std::string mutated_text(const Board& b, std::mt19937& random, const char*& what) {
+// One mutated image file's text for a board; the mutation's name goes to
+// what, and the first main code word the image carries after it to code.
+std::string mutated_text(const Board& b, int run, std::mt19937& random, const char*& what, uint32_t& code) {
     const int kind = int(random() % MUTATION_KINDS);
     what = MUTATIONS[kind];
     const uint32_t code_words = kind == 4 ? 0x1000 + uint32_t(random() % 0x3000) : 4 + uint32_t(random() % 64);
-    SwitchImage image = build_switch_image(recipe(b.eeproms, 0x0002C90100000000 + random() % 0x1000, code_words));
+    SwitchImageRecipe r = recipe(b.eeproms, 0x0002C90100000000 + random() % 0x1000, code_words);
+    // Each run's image is its own, down to the PLL words: a copy left half old shows.
+    r.main_code[0] = 0xC0DE0000 + uint32_t(run);
+    r.pll[0] = uint32_t(random());
+    SwitchImage image = build_switch_image(r);
     const uint32_t words = uint32_t(image.bytes.size() / 4);
     std::string prefix;
     switch (kind) {
@@ -151,6 +162,8 @@ std::string mutated_text(const Board& b, std::mt19937& random, const char*& what
     }
     default: break;
     }
+    const SwitchPlaced& main_code = image.find(97);
+    code = image.word(main_code.at + 12);
     std::string text = prefix + switch_image_text(image, true);
     if (kind == 5) text.resize(random() % text.size());
     return text;
@@ -173,11 +186,14 @@ SwitchMutationCounts run_switch_mutation_loop(const SwitchMutationOptions& optio
     VirtualClock clock;
     set_clock(&clock);
 
-    // Four EEPROMs with the secondary copy in the third; two with it in the second.
+    // Four EEPROMs with the secondary copy in the third; two with it in the
+    // second; four with it in the second, where a long copy runs into it.
     Board boards[] = {
         {"sw4", {{0x50, 0x8000}, {0x51, 0x8000}, {0x52, 0x8000}, {0x53, 0x8000}}, 0x00015000, 0x50, 0x52, {}},
         {"sw2", {{0x50, 0x8000}, {0x51, 0x8000}}, 0x04005000, 0x50, 0x51, {}},
+        {"sw4b", {{0x50, 0x8000}, {0x51, 0x8000}, {0x52, 0x8000}, {0x53, 0x8000}}, 0x04005000, 0x50, 0x51, {}},
     };
+    constexpr int BOARDS = sizeof boards / sizeof boards[0];
     for (Board& b : boards)
         if (!create_board(b, counts)) {
             set_clock(nullptr);
@@ -187,12 +203,13 @@ SwitchMutationCounts run_switch_mutation_loop(const SwitchMutationOptions& optio
 
     std::mt19937 random(options.seed);
     for (int run = 0; run < options.runs; ++run) {
-        const Board& b = boards[random() % 2];
+        const Board& b = boards[random() % BOARDS];
         const bool failsafe = random() % 4 != 0;
         const bool cut = random() % 3 == 0;
         const int64_t cut_after = int64_t(random() % MAX_CUT_AFTER);
         const char* what = "";
-        write_text(image_path, mutated_text(b, random, what));
+        uint32_t code = 0;
+        write_text(image_path, mutated_text(b, run, random, what, code));
 
         sim::Device device;
         if (!device.open(sim::device_file(b.name))) {
@@ -216,7 +233,8 @@ SwitchMutationCounts run_switch_mutation_loop(const SwitchMutationOptions& optio
         else ++counts.failed_written;
         const bool none = !primary.valid && !secondary.valid;
         const bool ok_none = status == 0 && none;
-        const bool ok_bad = status == 0 && (failsafe ? !(primary.valid && secondary.valid) : !primary.valid);
+        const auto is_new = [&](const Copy& c) { return c.valid && c.code == code; };
+        const bool ok_bad = status == 0 && (failsafe ? !(is_new(primary) && is_new(secondary)) : !is_new(primary));
         const bool lost = failsafe && none;
         const Copy& booted = primary.valid ? primary : secondary;
         const bool fields = status == 0 && failsafe && booted.valid && booted.node_guid != BOARD_NODE_GUID;
@@ -240,7 +258,7 @@ std::string format_switch_counts(const SwitchMutationCounts& c) {
     std::string text = format_text(
         "runs: %d\npower cuts that struck: %d\nexit 0: %d\nrefused, EEPROMs untouched: %d\n"
         "failed after writing: %d\nexit 0 with no copy the switch boots: %d\n"
-        "exit 0 with a written copy the switch does not boot: %d\nfailsafe runs that left no bootable copy: %d\n"
+        "exit 0 with a written copy the switch does not boot as the new image: %d\nfailsafe runs that left no bootable copy: %d\n"
         "exit 0 and the board's node GUID lost: %d\n",
         c.runs, c.power_cuts, c.exit_ok, c.refused, c.failed_written, c.ok_without_valid_copy, c.ok_with_bad_copy,
         c.failsafe_lost, c.fields_lost);

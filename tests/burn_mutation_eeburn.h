@@ -22,7 +22,7 @@ struct SwitchMutationCounts {
     int refused = 0;              // exit 1 with the EEPROMs exactly as before
     int failed_written = 0;       // exit 1 after the EEPROMs were written
     int ok_without_valid_copy = 0;  // exit 0 and the switch boots from neither copy
-    int ok_with_bad_copy = 0;       // exit 0 and a copy the burn wrote does not boot
+    int ok_with_bad_copy = 0;       // exit 0 and a copy the burn wrote does not boot as the new image
     int failsafe_lost = 0;          // a failsafe run, whatever its end, left no valid copy
     int fields_lost = 0;            // exit 0 and the booting copy lost the board's GUIDs
     std::vector<std::string> findings;  // the first few runs that broke a promise
