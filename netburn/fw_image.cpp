@@ -1,9 +1,14 @@
 #include "netburn/fw_image.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/be_words.h"
+#include "common/crc16.h"
+#include "hcaimage/hca_layout.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
 #include "netburn/korva_error.h"
@@ -31,6 +36,25 @@ const struct {
 constexpr int NO_BSN_DEVICE = 43132;
 
 }  // namespace
+
+DeviceKind KindOfType(int device_type) {
+    switch (device_type) {
+    case 23108:
+    case 24204:
+    case 25204:
+    case 25208:
+    case 25218: return DeviceKind::ADAPTER;
+    case 43132:
+    case 47396: return DeviceKind::SWITCH;
+    default: return DeviceKind::UNKNOWN;
+    }
+}
+
+int TypeOfPartName(const std::string& name) {
+    for (const auto& t : DEVICE_TYPES)
+        if (name == t.name) return t.type;
+    return 0;
+}
 
 void FwImage::Open(const std::string& path, bool write) {
     path_ = path;
@@ -83,6 +107,8 @@ void FwImage::ReadImg() {
             open->bytes.push_back(byte);
         }
     }
+    // What an interrupted writer leaves: the last section cut short, the ones after it missing.
+    if (open) KORVA_FAIL(netburn_msg::ERR_SECTION_UNENDED, p, open->name.c_str());
 }
 
 uint32_t FwImage::Linear(const std::string& offset, const std::string& device, int line) {
@@ -122,9 +148,7 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     }
     if (what == img::DEVICE_TYPE) {
         need(2);
-        device_type_ = 0;
-        for (const auto& t : DEVICE_TYPES)
-            if (w[1] == t.name) device_type_ = t.type;
+        device_type_ = TypeOfPartName(w[1]);
         return;
     }
     if (what == img::PS || what == img::IMAGE || what == img::SIGNATURE) {
@@ -205,6 +229,24 @@ std::vector<ReplaceCrc> FwImage::ReplaceCrcs(uint32_t address, uint32_t size) co
         found.push_back(c);
     }
     return found;
+}
+
+bool FwImage::FillSection(uint32_t from, std::vector<uint8_t>& bytes, const FieldValue& value) const {
+    const uint32_t size = uint32_t(bytes.size());
+    for (const ReplaceField& f : ReplaceFields(from, size)) {
+        std::vector<uint8_t> v;
+        if (f.type == FIELD_SIGNATURE) {
+            v.resize(4);
+            put_be32(v.data(), FAILSAFE_SIGNATURE);
+        } else if (!value(f, v)) {
+            return false;
+        }
+        v.resize(f.size, 0);
+        std::copy(v.begin(), v.end(), bytes.begin() + (f.address - from));
+    }
+    for (const ReplaceCrc& c : ReplaceCrcs(from, size))
+        put_be32(bytes.data() + (c.crc_address - from), Crc16::of_bytes(bytes.data() + (c.first - from), c.length));
+    return true;
 }
 
 uint32_t FwImage::TotalSize() const {
