@@ -7,6 +7,8 @@ PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
           zlib1g-dev libexpat1-dev libperl-dev perl g++-mingw-w64-x86-64 wine wine64
           dpkg-dev lintian groff man-db
           clang libclang-rt-14-dev)  # clang: the fuzz targets (scripts/fuzz.sh)
+# QEMU's flash models, a second opinion on the parallel flash driver (tests/qemu_flash_test.cpp).
+PACKAGES+=(qemu-system-arm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
