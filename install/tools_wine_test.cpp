@@ -47,7 +47,9 @@ public:
         close(out[1]);
         from_ = fdopen(out[0], "r");
         char line[128] = {};
-        if (pid_ > 0 && from_ && fgets(line, sizeof line, from_)) sscanf(line, "korvasim: listening on port %u", &port_);
+        // The table of served devices comes first; the port line says it is ready.
+        while (pid_ > 0 && from_ && port_ == 0 && fgets(line, sizeof line, from_))
+            sscanf(line, "korvasim: listening on port %u", &port_);
     }
     ~LinuxKorvasim() {
         if (pid_ > 0) {

@@ -5,6 +5,7 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
+#include "devaccess/device_catalog.h"
 #include "hcaimage/hca_layout.h"
 #include "netburn/korva_error.h"
 #include "netburn/messages.h"
@@ -104,18 +105,17 @@ void GenericBurn::Burn(FwImage& image) {
 
 std::unique_ptr<BurnAlgorithm> SelectBurnAlgorithm(RomInterface& rom, int device_type, bool failsafe,
                                                    bool check_only) {
-    switch (device_type) {
-    case 23108:
-    case 24204:
-    case 25204:
-    case 25208:
-    case 25218:
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
+    const devaccess::RemoteBurn burn = device ? device->failsafe_burn : devaccess::RemoteBurn::NONE;
+    switch (burn) {
+    case devaccess::RemoteBurn::NONE: KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
+    case devaccess::RemoteBurn::ADAPTER_FAILSAFE:
         if (failsafe) return std::make_unique<VT23108FailsafeBurn>(rom);
-        return std::make_unique<GenericBurn>(rom);
-    case 43132: return std::make_unique<GenericBurn>(rom);
-    case 47396:
+        break;
+    case devaccess::RemoteBurn::SWITCH_FAILSAFE:
         if (failsafe) return std::make_unique<VT47396FailsafeBurn>(rom, check_only);
-        return std::make_unique<GenericBurn>(rom);
-    default: KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
+        break;
+    case devaccess::RemoteBurn::PLAIN: break;
     }
+    return std::make_unique<GenericBurn>(rom);
 }

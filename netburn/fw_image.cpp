@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devaccess/device_catalog.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
 #include "netburn/korva_error.h"
@@ -20,15 +21,6 @@ const struct {
 } FIELD_NAMES[] = {{img::FIELD_SIGNATURE, FIELD_SIGNATURE}, {img::FIELD_GUIDS, FIELD_GUIDS},
                    {img::FIELD_GUID, FIELD_GUID},           {img::FIELD_SYSGUID, FIELD_SYSGUID},
                    {img::FIELD_BSN, FIELD_BSN},             {img::FIELD_VSD, FIELD_VSD}};
-
-const struct {
-    const char* name;
-    int type;
-} DEVICE_TYPES[] = {{"VT43132", 43132}, {"VT47396", 47396}, {"VT23108", 23108}, {"VT25208", 25208},
-                    {"VT25218", 25218}, {"VT24204", 24204}, {"VT25204", 24204}};
-
-// The switch that ignores board serial numbers in its images.
-constexpr int NO_BSN_DEVICE = 43132;
 
 }  // namespace
 
@@ -113,8 +105,9 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
             if (w[1] == f.name) type = f.type;
         if (type == 0) KORVA_FAIL(netburn_msg::ERR_REPLACE_TYPE, p, line, w[1].c_str());
         const uint32_t address = Linear(w[2], w[3], line);
-        if (type == FIELD_BSN && device_type_ == NO_BSN_DEVICE) {
-            printf(netburn_msg::WARN_REPLACE_IGNORED, w[1].c_str(), NO_BSN_DEVICE);
+        const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type_));
+        if (type == FIELD_BSN && device && device->ignores_bsn) {
+            printf(netburn_msg::WARN_REPLACE_IGNORED, w[1].c_str(), device_type_);
             return;
         }
         fields_.push_back({address, field_size(type), type});
@@ -122,9 +115,8 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     }
     if (what == img::DEVICE_TYPE) {
         need(2);
-        device_type_ = 0;
-        for (const auto& t : DEVICE_TYPES)
-            if (w[1] == t.name) device_type_ = t.type;
+        const devaccess::DeviceInfo* device = devaccess::find_image_type(w[1]);
+        device_type_ = device ? int(device->id) : 0;
         return;
     }
     if (what == img::PS || what == img::IMAGE || what == img::SIGNATURE) {
