@@ -11,8 +11,9 @@ namespace sim {
 
 namespace {
 
-// An answer that does not come within this time means a QEMU that hangs or stopped.
-constexpr int ANSWER_TIMEOUT_MS = 30000;
+// An answer that does not come within this time means a QEMU that hangs or
+// stopped; a machine still starting on a busy host may take a while.
+constexpr int ANSWER_TIMEOUT_MS = 60000;
 // Writes whose answers may wait unread: QEMU stops reading commands once the
 // socket holds that many answers nobody reads.
 constexpr int MAX_UNANSWERED_WRITES = 512;
