@@ -94,7 +94,7 @@ TEST_F(ToolsWineTest, WindowsAndLinuxToolsShareSimulatedDevices) {
     ASSERT_EQ(linux_tool("vtsim", {"create", "hca0", "--dev-id", "23108"}).status, 0);
     ASSERT_EQ(win("vtsim", {"create", "sw0", "--dev-id", "47396"}).status, 0);
 
-    const std::string listing = "Found 2 devices:\n  /dev/vdt/hca0\n  /dev/vdt/sw0\n";
+    const std::string listing = "Found 2 devices:\n  /dev/vdt/hca0 (simulated)\n  /dev/vdt/sw0 (simulated)\n";
     RunResult r = win("vdt", {"status"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, listing);
