@@ -1,8 +1,5 @@
 #include "tests/burn_mutation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/hostile_images.h"
+#include "tests/support/mutation_loop.h"
 #include "tests/support/sim_dir.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/burn_mutation.h"
+#include "tests/support/mutation_loop.h"
 
 int main(int argc, char** argv) {
     MutationLoopOptions options;
