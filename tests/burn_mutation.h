@@ -32,19 +32,3 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options);
 
 std::string format_counts(const MutationCounts& counts);
 
-// The loops' command line, [RUNS [SEED]]; false (after the usage on standard
-// error) when it is not one.
-bool parse_loop_arguments(int argc, char** argv, int& runs, uint32_t& seed);
-
-// Sends standard output to /dev/null for a scope: the burners print their
-// progress and questions, and a few thousand runs of them are not worth reading.
-class MutedOutput {
-public:
-    MutedOutput();
-    ~MutedOutput();
-    MutedOutput(const MutedOutput&) = delete;
-    MutedOutput& operator=(const MutedOutput&) = delete;
-
-private:
-    int saved_;
-};

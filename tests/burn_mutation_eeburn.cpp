@@ -10,6 +10,7 @@
 #include "eeburn/eeprom.h"
 #include "eeburn/eeprom_image.h"
 #include "eeburn/run.h"
+#include "tests/support/mutation_loop.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/burn_mutation.h"

@@ -7,6 +7,7 @@
 
 #include "tests/burn_mutation.h"
 #include "tests/burn_mutation_eeburn.h"
+#include "tests/support/mutation_loop.h"
 
 int main(int argc, char** argv) {
     SwitchMutationOptions options;
