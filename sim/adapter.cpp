@@ -79,8 +79,7 @@ int adapter_write(Device& d, uint32_t address, uint32_t value, bool& handled) {
     }
     if (parallel_adapter(c)) {
         if (address == cr::PAR_GW_CMD) {
-            gateways::parallel_write_cmd(d, value);
-            return 0;
+            return gateways::parallel_write_cmd(d, value);
         }
         if (address == cr::SCRATCHPAD) {
             gateways::scratchpad_write(d, value);

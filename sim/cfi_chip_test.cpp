@@ -83,8 +83,11 @@ TEST_F(CfiTest, QueryTablesCarryTheGeometryOfEachPart) {
 
 TEST_F(CfiTest, X16PartInByteModeAnswersTheQueryOnEverySecondByte) {
     make_chip("amd-4m-x16");
-    cycle(0x55, 0xFF);
+    // Byte address 0x55 is word 0x2A to this part: no query there.
     cycle(0x55, 0x98);
+    EXPECT_EQ(flash_word(0x20), 0xFFFFFFFFu);
+    cycle(0xAA, 0xFF);
+    cycle(0xAA, 0x98);
     EXPECT_NE(flash_word(0x10) >> 8, 0x515259u);  // no "QRY" at 0x10..0x12
     EXPECT_EQ(flash_word(0x20), 0x51005200u);                // Q . R .
     EXPECT_EQ(byte_at(0x24), 'Y');

@@ -184,6 +184,19 @@ bool Device::begin_mutation(bool erase) {
     return false;
 }
 
+QtestPeer* Device::flash_peer() {
+    if (!peer_) {
+        const FlashPeerConfig& c = config().flash_peer;
+        auto peer = std::make_unique<QtestPeer>();
+        if (!peer->connect(std::string(c.qtest_socket, strnlen(c.qtest_socket, sizeof c.qtest_socket)))) {
+            fail_text(peer->err_text());
+            return nullptr;
+        }
+        peer_ = std::move(peer);
+    }
+    return peer_.get();
+}
+
 uint32_t Device::parallel_bank() {
     // A line is driven only as an output in plain GPIO mode; an undriven line is pulled low.
     const uint32_t driven = reg(cr::GPIO_DIR) & ~reg(cr::GPIO_MODE0) & ~reg(cr::GPIO_MODE1);

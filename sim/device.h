@@ -12,6 +12,7 @@
 
 #include "devaccess/cr_space.h"
 #include "sim/catalogue.h"
+#include "sim/qtest_peer.h"
 #include "sim/state_file.h"
 
 namespace sim {
@@ -69,12 +70,19 @@ public:
     // Bank the parallel flash's upper address lines select, from the GPIO registers.
     uint32_t parallel_bank();
 
+    // The flash model that takes the parallel flash's bus cycles instead of a
+    // catalogue chip, connected at its first use and held while this object
+    // lives. nullptr when it cannot be reached; the reason is the error text.
+    bool has_flash_peer() const { return config().flash_peer.qtest_socket[0] != 0; }
+    QtestPeer* flash_peer();
+
     uint32_t& reg(uint32_t address) { return file_.cr()[address >> 2]; }
 
 private:
     void reset_volatile();
 
     StateFile file_;
+    std::unique_ptr<QtestPeer> peer_;
 };
 
 // The models behind the registers, one per file.

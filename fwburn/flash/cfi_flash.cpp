@@ -95,13 +95,18 @@ bool CfiFlash::write_cycle(uint32_t address, uint8_t byte) {
            cr_write(cr::PAR_GW_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
 }
 
+// Word address 0x55; an x16 part in byte mode takes byte addresses, where the
+// word is at 0xAA and byte 0x55 is word 0x2A, which the part ignores.
+uint32_t CfiFlash::query_address() const { return options().byte_mode ? 0xAA : 0x55; }
+
 bool CfiFlash::query_cfi(CfiRecord& r) {
     r = CfiRecord{};
     uint8_t buf[QUERY_SIZE];
     memset(buf, 0xFF, sizeof buf);
 
     // Query mode is entered in bank 0, where the table is read.
-    if (!set_bank_for(0) || !write_cycle(0x55, 0xFF) || !write_cycle(0x55, 0x98)) return false;
+    const uint32_t q = query_address();
+    if (!set_bank_for(0) || !write_cycle(q, 0xFF) || !write_cycle(q, 0x98)) return false;
     if (!read(0x10, buf + 0x10, 4) || !read(0x20, buf + 0x20, 8)) return false;
 
     uint32_t s;
@@ -179,7 +184,7 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
 bool CfiFlash::requery(CfiRecord& record) {
     const bool queried = query_cfi(record);
     // Leave query mode even when the query failed half-way.
-    const bool back = command_set_ ? command_set_->reset() : write_cycle(0x55, 0xFF);
+    const bool back = command_set_ ? command_set_->reset() : write_cycle(query_address(), 0xFF);
     return queried && back;
 }
 
