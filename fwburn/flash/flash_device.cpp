@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "fwburn/flash/progress.h"
 #include "fwburn/flash/flash_messages.h"
 
@@ -80,7 +81,7 @@ void FlashDevice::close() {
 bool FlashDevice::lock() {
     for (int i = 0; i < SEMAPHORE_TRIES; ++i) {
         uint32_t value;
-        if (!cr_read(SEMAPHORE_ADDRESS, value)) return false;
+        if (!cr_read(cr::SEMAPHORE, value)) return false;
         if (value != SEMAPHORE_NO_DEVICE && value != SEMAPHORE_BUSY) {
             locked_ = true;
             return true;
@@ -91,7 +92,7 @@ bool FlashDevice::lock() {
 
 bool FlashDevice::unlock() {
     locked_ = false;
-    return cr_write(SEMAPHORE_ADDRESS, 0);
+    return cr_write(cr::SEMAPHORE, 0);
 }
 
 bool FlashDevice::read(uint32_t address, void* buffer, uint32_t length, bool show_progress) {
