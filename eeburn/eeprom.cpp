@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "common/sleep.h"
+#include "devaccess/cr_space.h"
 #include "eeburn/device_messages.h"
 
 namespace {
 
-// The EEPROM gateway: control word and data word.
-constexpr uint32_t GW_CONTROL = 0x3180;
-constexpr uint32_t GW_DATA = 0x3184;
+// The EEPROM gateway's control word fields.
 constexpr int SLAVE_SHIFT = 0, SLAVE_WIDTH = 7;
 constexpr int STATUS_SHIFT = 16, STATUS_WIDTH = 3;
 constexpr int LENGTH_SHIFT = 22;
@@ -18,9 +17,7 @@ constexpr int COMMAND_SHIFT = 29;
 constexpr uint32_t CMD_READ = 1, CMD_WRITE = 2, CMD_STOP = 3;
 constexpr uint32_t STATUS_UNIT_DONE = 7, STATUS_STOPPED = 0;
 
-// The FX3 chip's registers naming the EEPROMs and the switch's device id.
-constexpr uint32_t FX3_EEPROMS = 0x60010;
-constexpr uint32_t FX3_DEVICE_ID = 0x60014;
+// The switch's device id in its id register.
 constexpr uint32_t DEVICE_ID_MASK = 0xFFFF;
 
 constexpr int SPIN_POLLS = 5001;   // polls without giving up the time slice
@@ -87,7 +84,7 @@ bool Eeprom::fx3_read(uint32_t reg, uint32_t& word) {
 bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
     fx3_address_ = fx3Address;
     uint32_t word = 0;
-    if (!fx3_read(FX3_EEPROMS, word)) return false;
+    if (!fx3_read(cr::FX3_EEPROMS, word)) return false;
     setPrimaryAddress(uint8_t((word >> 8) & 0x7F));
     setSecondaryAddress(uint8_t(0x50 | (((word >> 16) & 3) << 1) | ((word >> 26) & 1)));
     return true;
@@ -95,7 +92,7 @@ bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
 
 bool Eeprom::readDeviceId(uint32_t& id) {
     uint32_t word = 0;
-    if (!fx3_read(FX3_DEVICE_ID, word)) return false;
+    if (!fx3_read(cr::SWITCH_ID, word)) return false;
     id = word & DEVICE_ID_MASK;
     return true;
 }
@@ -120,17 +117,17 @@ bool Eeprom::write_field(uint32_t reg, int shift, int width, uint32_t value) {
 // so the gateway starts the command with its length in place.
 bool Eeprom::set_command(uint32_t unitLength, uint32_t command) {
     unsigned int word = 0;
-    if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+    if (vread4(device_.get(), cr::EE_GW, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     word = (word & ~((3u << LENGTH_SHIFT) | (7u << COMMAND_SHIFT))) | ((unitLength & 3) << LENGTH_SHIFT) |
            (command << COMMAND_SHIFT);
-    if (vwrite4(device_.get(), GW_CONTROL, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), cr::EE_GW, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return true;
 }
 
 bool Eeprom::wait(uint32_t expectedStatus) {
     unsigned int word = 0;
     for (int poll = 1;; ++poll) {
-        if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+        if (vread4(device_.get(), cr::EE_GW, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
         const uint32_t command = word >> COMMAND_SHIFT;
         if (command == 0) break;
         if (poll == MAX_POLLS) {
@@ -149,7 +146,7 @@ bool Eeprom::eprom_w_trans(int length, const uint8_t* bytes) {
     if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     uint32_t data = 0;
     for (int i = 0; i < length; ++i) data |= uint32_t(bytes[i]) << (24 - 8 * i);
-    if (vwrite4(device_.get(), GW_DATA, data) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), cr::EE_DATA, data) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(uint32_t(length - 1), CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
 
@@ -157,17 +154,17 @@ bool Eeprom::eprom_r_trans(int length, uint8_t* out) {
     if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     if (!set_command(uint32_t(length - 1), CMD_READ) || !wait(STATUS_UNIT_DONE)) return false;
     unsigned int data = 0;
-    if (vread4(device_.get(), GW_DATA, &data) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+    if (vread4(device_.get(), cr::EE_DATA, &data) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     for (int i = 0; i < length; ++i) out[i] = uint8_t(data >> (24 - 8 * i));
     return true;
 }
 
 bool Eeprom::transaction_start(uint32_t offset) {
     uint32_t status = 0;
-    if (!read_field(GW_CONTROL, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
+    if (!read_field(cr::EE_GW, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
     // A half-finished transaction is ended first.
     if (status != 0 && (!set_command(0, CMD_STOP) || !wait(STATUS_STOPPED))) return false;
-    if (vwrite4(device_.get(), GW_DATA, (offset & 0xFFFF) << 16) != 4)
+    if (vwrite4(device_.get(), cr::EE_DATA, (offset & 0xFFFF) << 16) != 4)
         return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(1, CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
@@ -228,7 +225,7 @@ bool Eeprom::chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
     device_.get()->slave_address = i2cAddress;
     const int kind = device_.get()->kind;
     if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
+        return write_field(cr::EE_GW, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
     if (kind != 2 && !retrying_kind(kind)) return fail(eeburn_device_msg::UNKNOWN_KIND, kind);
     const int calls = kind == 2 ? 1 : block_calls;
     for (int i = 0; i < calls; ++i)

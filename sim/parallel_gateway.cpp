@@ -53,12 +53,12 @@ bool chip_read(Device& d, uint32_t address, uint32_t& word) {
 
 uint32_t parallel_read_cmd(Device& d) {
     ParallelGatewayState& g = d.state().v.parallel_gateway;
-    uint32_t& reg = d.reg(REG_PAR_GW_CMD);
+    uint32_t& reg = d.reg(cr::PAR_GW_CMD);
     const uint32_t value = reg;
     if (d.state().faults.gateway_stuck) return value | READ_BIT;
     if (g.busy_polls > 0 && --g.busy_polls == 0) {
         reg &= ~BUSY_BITS;
-        if (g.pending_read) d.reg(REG_PAR_GW_DATA) = g.pending_data;
+        if (g.pending_read) d.reg(cr::PAR_GW_DATA) = g.pending_data;
         g.pending_read = 0;
     }
     return value;
@@ -67,14 +67,14 @@ uint32_t parallel_read_cmd(Device& d) {
 int parallel_write_cmd(Device& d, uint32_t value) {
     ParallelGatewayState& g = d.state().v.parallel_gateway;
     if (g.busy_polls > 0) return 0;
-    uint32_t& reg = d.reg(REG_PAR_GW_CMD);
+    uint32_t& reg = d.reg(cr::PAR_GW_CMD);
     if (d.state().faults.gateway_stuck) {
         reg = value | READ_BIT;
         return 0;
     }
     const uint32_t command = value & BUSY_BITS;
     if (command == WRITE_BIT) {
-        if (!chip_write(d, chip_address(d, value), uint8_t(d.reg(REG_PAR_GW_DATA) >> 24))) return ENOTCONN;
+        if (!chip_write(d, chip_address(d, value), uint8_t(d.reg(cr::PAR_GW_DATA) >> 24))) return ENOTCONN;
         reg = value;
         g.busy_polls = GATEWAY_POLLS;
     } else if (command == READ_BIT) {
@@ -92,7 +92,7 @@ int parallel_write_cmd(Device& d, uint32_t value) {
 
 uint32_t scratchpad_read(Device& d) {
     ScratchpadState& s = d.state().v.scratchpad;
-    uint32_t& reg = d.reg(REG_SCRATCHPAD);
+    uint32_t& reg = d.reg(cr::SCRATCHPAD);
     const uint32_t value = reg;
     if (d.state().faults.gateway_stuck) return value | WRITE_BIT;
     if (s.busy_polls > 0 && --s.busy_polls == 0) reg &= ~BUSY_BITS;
@@ -102,13 +102,13 @@ uint32_t scratchpad_read(Device& d) {
 void scratchpad_write(Device& d, uint32_t value) {
     ScratchpadState& s = d.state().v.scratchpad;
     if (s.busy_polls > 0) return;
-    uint32_t& reg = d.reg(REG_SCRATCHPAD);
+    uint32_t& reg = d.reg(cr::SCRATCHPAD);
     reg = value;
     if ((value & 0xFFF80000) != SCRATCHPAD_PROGRAM) return;  // the firmware ignores anything else
     if (d.state().faults.gateway_stuck) return;
     const ChipInfo* chip = d.chip();
     if (chip && chip->style != ChipStyle::SPI) {
-        const uint32_t word = d.reg(REG_SCRATCHPAD + 4);
+        const uint32_t word = d.reg(cr::SCRATCHPAD + 4);
         const uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word)};
         cfi::program_bytes(d, chip_address(d, value) & ~3u, bytes, nullptr, 4);
     }

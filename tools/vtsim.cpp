@@ -358,13 +358,13 @@ int cmd_info(const std::vector<std::string>& args) {
     if (c.access == sim::ACCESS_I2C && c.device_class != sim::CLASS_BARE_I2C)
         printf("chip i2c address: 0x%02x\n", c.chip_i2c_address);
     if (c.device_class == sim::CLASS_ADAPTER && sim::adapter_kind(c.dev_id) == sim::AdapterKind::PARALLEL)
-        printf("scratchpad: 0x%05x\n", sim::REG_SCRATCHPAD);
+        printf("scratchpad: 0x%05x\n", cr::SCRATCHPAD);
     printf("power: %s\n", h.faults.power_off ? "off" : "on");
     if (h.faults.cut_after < 0) printf("power cut armed: none\n");
     else printf("power cut armed: after %lld operations\n", (long long)h.faults.cut_after);
     printf("gateway stuck: %s\n", h.faults.gateway_stuck ? "yes" : "no");
     uint32_t semaphore = 0;
-    device.peek(sim::REG_SEMAPHORE, semaphore);
+    device.peek(cr::SEMAPHORE, semaphore);
     printf("semaphore: 0x%08x\n", semaphore);
     printf("program operations: %llu\n", (unsigned long long)h.counters.program_ops);
     printf("erase operations: %llu\n", (unsigned long long)h.counters.erase_ops);

@@ -5,23 +5,13 @@
 #include <cstring>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "fwburn/flash/amd_command_set.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/flash/intel_command_set.h"
 
 namespace {
-
-// CR-space registers of the parallel flash gateway and its GPIO lines.
-constexpr uint32_t GPIO_DIR = 0xF008C;
-constexpr uint32_t GPIO_POL = 0xF0094;
-constexpr uint32_t GPIO_MODE = 0xF009C;
-constexpr uint32_t GPIO_DATA = 0xF0084;
-constexpr uint32_t GPIO_LOCK = 0xF0150;
-constexpr uint32_t BANK_MASK_REG = 0xF00D4;
-constexpr uint32_t BANK_DATA_REG = 0xF00DC;
-constexpr uint32_t GATEWAY_CMD = 0xF01A4;
-constexpr uint32_t GATEWAY_DATA = 0xF01A8;
 
 constexpr uint32_t GATEWAY_ADDR_MASK = 0x7FFFF;
 constexpr uint32_t GATEWAY_READ = 0x20000000;
@@ -62,26 +52,26 @@ bool CfiFlash::open(const char* device, bool force_lock, bool skip_init, const F
 
 bool CfiFlash::setup_gpio() {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    const uint32_t regs[4] = {GPIO_DIR, GPIO_POL, GPIO_MODE, GPIO_DATA};
+    const uint32_t regs[4] = {cr::GPIO_DIR, cr::GPIO_MODE0, cr::GPIO_MODE1, cr::GPIO_DATA};
     uint32_t saved[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
         if (!cr_read(regs[i], saved[i])) return false;
     for (int i = 0; i < 4; ++i) restore_on_close(regs[i], saved[i]);
     uint32_t lock_reg = 0;
-    return cr_write(GPIO_DIR, saved[0] | BANK_GPIO_BITS) && cr_write(GPIO_POL, saved[1] & ~BANK_GPIO_BITS) &&
-           cr_write(GPIO_MODE, saved[2] & ~BANK_GPIO_BITS) && cr_read(GPIO_LOCK, lock_reg) &&
-           cr_write(GPIO_LOCK, (lock_reg & 0x3FFFFFFF) | 0x40000000);
+    return cr_write(cr::GPIO_DIR, saved[0] | BANK_GPIO_BITS) && cr_write(cr::GPIO_MODE0, saved[1] & ~BANK_GPIO_BITS) &&
+           cr_write(cr::GPIO_MODE1, saved[2] & ~BANK_GPIO_BITS) && cr_read(cr::GPIO_LOCK, lock_reg) &&
+           cr_write(cr::GPIO_LOCK, (lock_reg & 0x3FFFFFFF) | 0x40000000);
 }
 
 bool CfiFlash::select_bank(uint32_t bank) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    return cr_write(BANK_MASK_REG, BANK_GPIO_BITS) && cr_write(BANK_DATA_REG, (bank & 7) << 4);
+    return cr_write(cr::GPIO_CLEAR, BANK_GPIO_BITS) && cr_write(cr::GPIO_SET, (bank & 7) << 4);
 }
 
 bool CfiFlash::wait_gateway(const char* operation) {
     for (int i = 0; i < GATEWAY_POLLS; ++i) {
         uint32_t v = 0;
-        if (!cr_read(GATEWAY_CMD, v)) return false;
+        if (!cr_read(cr::PAR_GW_CMD, v)) return false;
         if (v < GATEWAY_BUSY_FROM) return true;
     }
     return fail(fwburn_flash_msg::ERR_CFI_GATEWAY_TIMEOUT, operation);
@@ -92,8 +82,8 @@ bool CfiFlash::read4(uint32_t address, uint32_t* word) {
     if (address & 3) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     if (!set_bank_for(address)) return false;
     uint32_t v = 0;
-    if (!cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_READ) || !wait_gateway("Read") ||
-        !cr_read(GATEWAY_DATA, v))
+    if (!cr_write(cr::PAR_GW_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_READ) || !wait_gateway("Read") ||
+        !cr_read(cr::PAR_GW_DATA, v))
         return false;
     *word = host_to_be32(v);
     return true;
@@ -101,8 +91,8 @@ bool CfiFlash::read4(uint32_t address, uint32_t* word) {
 
 bool CfiFlash::write_cycle(uint32_t address, uint8_t byte) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    return cr_write(GATEWAY_DATA, uint32_t(byte) << 24) &&
-           cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
+    return cr_write(cr::PAR_GW_DATA, uint32_t(byte) << 24) &&
+           cr_write(cr::PAR_GW_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
 }
 
 // Word address 0x55; an x16 part in byte mode takes byte addresses, where the

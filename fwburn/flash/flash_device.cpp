@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "fwburn/flash/progress.h"
 #include "fwburn/flash/flash_messages.h"
 
@@ -92,7 +93,7 @@ bool FlashDevice::lock() {
     owner_.record_self();
     for (int i = 0; i < SEMAPHORE_TRIES; ++i) {
         uint32_t value;
-        if (!cr_read(SEMAPHORE_ADDRESS, value)) {
+        if (!cr_read(cr::SEMAPHORE, value)) {
             owner_.record(previous);
             return false;
         }
@@ -109,7 +110,7 @@ bool FlashDevice::lock() {
 
 bool FlashDevice::unlock() {
     locked_ = false;
-    const bool released = cr_write(SEMAPHORE_ADDRESS, 0);
+    const bool released = cr_write(cr::SEMAPHORE, 0);
     if (released) owner_.clear_record();
     return released;
 }

@@ -69,8 +69,6 @@ bool is_boot_block(const FlashGeometry& geometry);
 
 class FlashDevice : public ImageSource {
 public:
-    static constexpr uint32_t SEMAPHORE_ADDRESS = 0xF03FC;
-    static constexpr uint32_t DEVICE_ID_ADDRESS = 0xF0014;
 
 
     ~FlashDevice() override;
