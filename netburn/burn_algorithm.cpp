@@ -54,44 +54,53 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
     const uint32_t size = uint32_t(bytes.size());
     const auto fields = image.ReplaceFields(from, size);
     const auto crcs = image.ReplaceCrcs(from, size);
+    DeviceData expected;
     const GuidSet devices = rom_.ActiveDevices();
     for (uint64_t guid : devices) {
         if (!rom_.ActiveDevices().count(guid)) continue;
         rom_.SetOneActive(guid);
         try {
             std::vector<uint8_t> filled = bytes;
-            bool alive = true;
-            for (const ReplaceField& f : fields) {
-                std::vector<uint8_t> value;
-                if (f.type == FIELD_SIGNATURE) {
-                    value.resize(4);
-                    put_be32(value.data(), FAILSAFE_SIGNATURE);
-                } else if (!rom_.GetField(guid, f.type, value)) {
-                    alive = false;
-                    break;
-                }
-                value.resize(f.size, 0);
-                rom_.WriteNoVerify(to + (f.address - from), value);
-                if (!rom_.ActiveDevices().count(guid)) {
-                    alive = false;
-                    break;
-                }
-                std::copy(value.begin(), value.end(), filled.begin() + (f.address - from));
-            }
-            for (const ReplaceCrc& c : crcs) {
-                if (!alive) break;
-                rom_.WriteNoVerify(to + (c.crc_address - from), Crc(filled.data() + (c.first - from), c.length));
+            bool alive = image.FillSection(from, filled, [&](const ReplaceField& f, std::vector<uint8_t>& value) {
+                return rom_.GetField(guid, f.type, value);
+            });
+            auto write = [&](uint32_t at, uint32_t length) {
+                if (!alive) return;
+                rom_.WriteNoVerify(to + (at - from), std::vector<uint8_t>(filled.begin() + (at - from),
+                                                                          filled.begin() + (at - from) + length));
                 alive = rom_.ActiveDevices().count(guid) > 0;
-            }
+            };
+            for (const ReplaceField& f : fields) write(f.address, f.size);
+            for (const ReplaceCrc& c : crcs) write(c.crc_address, 4);
+            if (alive) expected[guid] = std::move(filled);
         } catch (...) {
             rom_.RestoreActive();
             throw;
         }
         rom_.RestoreActive();
     }
+    // The per-device writes go out unverified, one field at a time; a device
+    // keeps its old copy valid until what it holds now has been read back whole.
+    if (expected.empty()) return;
+    GuidSet written;
+    for (const auto& [guid, filled] : expected) written.insert(guid);
+    rom_.SetActiveGroup(written);
+    try {
+        for (const auto& [guid, got] : rom_.Read(to, size))
+            rom_.CompareReadBack(guid, to, expected.at(guid), got);
+    } catch (...) {
+        rom_.RestoreActive();
+        throw;
+    }
+    rom_.RestoreActive();
 }
 
 void GenericBurn::Burn(FwImage& image) {
+    if (check_only_) {
+        for (uint64_t guid : rom_.ActiveDevices())
+            printf(netburn_msg::CHECK_GENERIC, static_cast<unsigned long long>(guid));
+        return;
+    }
     printf(netburn_msg::GENERIC_BURNING);
     ProgressLine progress(netburn_msg::LABEL_BURNING, image.TotalSize());
     rom_.Start();
@@ -106,16 +115,19 @@ void GenericBurn::Burn(FwImage& image) {
 std::unique_ptr<BurnAlgorithm> SelectBurnAlgorithm(RomInterface& rom, int device_type, bool failsafe,
                                                    bool check_only) {
     const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
-    const devaccess::RemoteBurn burn = device ? device->failsafe_burn : devaccess::RemoteBurn::NONE;
-    switch (burn) {
+    const devaccess::RemoteBurn kind = device ? device->failsafe_burn : devaccess::RemoteBurn::NONE;
+    std::unique_ptr<BurnAlgorithm> burn;
+    switch (kind) {
     case devaccess::RemoteBurn::NONE: KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
     case devaccess::RemoteBurn::ADAPTER_FAILSAFE:
-        if (failsafe) return std::make_unique<VT23108FailsafeBurn>(rom);
+        if (failsafe) burn = std::make_unique<VT23108FailsafeBurn>(rom);
         break;
     case devaccess::RemoteBurn::SWITCH_FAILSAFE:
-        if (failsafe) return std::make_unique<VT47396FailsafeBurn>(rom, check_only);
+        if (failsafe) burn = std::make_unique<VT47396FailsafeBurn>(rom, check_only);
         break;
     case devaccess::RemoteBurn::PLAIN: break;
     }
-    return std::make_unique<GenericBurn>(rom);
+    if (!burn) burn = std::make_unique<GenericBurn>(rom);
+    burn->SetCheckOnly(check_only);
+    return burn;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +39,15 @@ public:
     // copy) with the replacements of its range: the fields and CRC words go out
     // as 0xFF, then each device gets its own values.
     virtual void BurnSection(const FwImage& image, uint32_t from, const std::vector<uint8_t>& bytes, uint32_t to);
-    // The per-device pass of BurnSection on the filled copy.
+    // The per-device pass of BurnSection on the filled copy; what each device
+    // got is read back whole.
     virtual void FillDeviceFields(const FwImage& image, uint32_t from, const std::vector<uint8_t>& bytes, uint32_t to);
+    // Check only: Burn reads and reports per device what it would do, and writes nothing.
+    void SetCheckOnly(bool check_only) { check_only_ = check_only; }
 
 protected:
     RomInterface& rom_;
+    bool check_only_ = false;
 };
 
 class GenericBurn : public BurnAlgorithm {
@@ -60,23 +65,25 @@ public:
     void Burn(FwImage& image) override;
 
 private:
+    // Drops the devices whose flash cannot hold the new copies.
+    void CheckFlashSizes(const FwImage& image);
     void CheckInvariant(const FwImage& image, uint32_t sector);
     void MoveImage(uint64_t guid, const FwImage& image, uint32_t sector);
     void BurnCopy(const FwImage& image, int copy);
 
     bool update_invariant_;
     bool ignore_invariant_;
+    std::map<uint64_t, uint32_t> flash_sizes_;
 };
 
 class VT47396FailsafeBurn : public BurnAlgorithm {
 public:
-    VT47396FailsafeBurn(RomInterface& rom, bool check_only) : BurnAlgorithm(rom), check_only_(check_only) {}
+    VT47396FailsafeBurn(RomInterface& rom, bool check_only) : BurnAlgorithm(rom) { SetCheckOnly(check_only); }
     const char* Name() const override { return "VT47396FailsafeBurn"; }
     void Burn(FwImage& image) override;
 
 private:
     void BurnCopy(FwImage& image, int copy);
-    bool check_only_;
 };
 
 // The algorithm for an image's device type and the failsafe setting; raises

@@ -1,5 +1,7 @@
 #include "netburn/client_socket.h"
 
+#include <algorithm>
+
 #include "netburn/korva_error.h"
 #include "netburn/messages.h"
 
@@ -12,6 +14,8 @@ const std::string END_BUF = "END_BUF";
 const std::string CONT_BUF = "CONT_BUF";
 const std::string TO_BE_CONT = "TO_BE_CONT";
 const std::string NS_CONTINUE = "NsContinue";
+// The continuation answer is one short word; room for its framing and some slack.
+constexpr size_t CONTINUE_ANSWER_BYTES = 4096;
 
 }  // namespace
 
@@ -61,13 +65,31 @@ void ClientSocket::sendLines(const std::vector<std::string_view>& lines) {
 // Bytes are fetched in blocks, but the wait applies to each byte that has not
 // arrived yet, so a slow peer gets the full wait for every byte.
 std::string ClientSocket::readLine() {
+    Budget unbounded;
+    return readLine(unbounded);
+}
+
+std::string ClientSocket::readLine(Budget& budget) {
+    using namespace std::chrono;
     std::string line;
     size_t count = 0;
     for (;;) {
         if (pending_at_ == pending_.size()) {
             pending_.clear();
             pending_at_ = 0;
-            switch (layer_.wait_readable(socket_)) {
+            int wait = layer_.byte_wait_ms();
+            bool answer_late = false;
+            if (budget.wait_ms >= 0) {
+                const auto left = duration_cast<milliseconds>(budget.deadline - steady_clock::now()).count();
+                if (wait < 0 || left <= wait) {
+                    wait = int(std::max<long long>(left, 0));
+                    answer_late = true;
+                }
+            }
+            const SocketLayer::Wait waited = layer_.wait_readable(socket_, wait);
+            if (waited == SocketLayer::Wait::TIMEOUT && answer_late)
+                KORVA_FAIL(netburn_msg::ERR_ANSWER_DEADLINE, host_.c_str(), port_, budget.wait_ms / 1000.0);
+            switch (waited) {
             case SocketLayer::Wait::FAILED:
                 KORVA_FAIL(netburn_msg::ERR_SELECT, layer_.error_text(layer_.last_error()).c_str());
             case SocketLayer::Wait::TIMEOUT: KORVA_FAIL(netburn_msg::ERR_READ_TIMEOUT, host_.c_str(), port_);
@@ -83,6 +105,8 @@ std::string ClientSocket::readLine() {
             pending_.assign(block, size_t(n));
         }
         const char c = pending_[pending_at_++];
+        if (budget.bytes == 0) KORVA_FAIL(netburn_msg::ERR_RESPONSE_TOO_LARGE, host_.c_str(), port_);
+        --budget.bytes;
         if (c == '\n') return line;
         if (++count > MAX_LINE) KORVA_FAIL(netburn_msg::ERR_RESPONSE_TOO_LARGE, host_.c_str(), port_);
         if (c != '\r') line += c;
@@ -107,17 +131,19 @@ void ClientSocket::Respond(const std::string& message) {
         const std::string_view chunk = std::string_view(message).substr(position, length);
         sendLines({first ? NEW_BUF : CONT_BUF, chunk, last ? END_BUF : TO_BE_CONT});
         if (last) return;
-        const std::string answer = receive();
+        const std::string answer = receive({CONTINUE_ANSWER_BYTES, layer_.answer_wait_ms()});
         if (answer != NS_CONTINUE) KORVA_FAIL(netburn_msg::ERR_CONT_PROTOCOL, answer.c_str());
         position += length;
         first = false;
     }
 }
 
-std::string ClientSocket::receive() {
+std::string ClientSocket::receive(const AnswerBounds& bounds) {
+    Budget budget{bounds.max_bytes, bounds.wait_ms,
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(bounds.wait_ms, 0))};
     std::string response;
     for (;;) {
-        const std::string line = readLine();
+        const std::string line = readLine(budget);
         if (line == END_BUF) return response;
         if (line == NEW_BUF) response.clear();
         else if (line == TO_BE_CONT) send(NS_CONTINUE);

@@ -4,12 +4,21 @@
 // speaks through the same class on the socket it accepted.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "netburn/socket_layer.h"
+
+// How much a response may bring and how long it may take as a whole; a peer
+// that exceeds either is taken for a runaway.
+struct AnswerBounds {
+    size_t max_bytes = SIZE_MAX;
+    int wait_ms = -1;  // below 0: no deadline beyond each byte's wait
+};
 
 class ClientSocket {
 public:
@@ -40,7 +49,7 @@ public:
     // One message of any length, in chunks with continuation.
     void Respond(const std::string& message);
     // One complete response; answers the peer's continuation requests.
-    std::string receive();
+    std::string receive(const AnswerBounds& bounds = {});
 
     const std::string& host() const { return host_; }
     unsigned port() const { return port_; }
@@ -48,6 +57,14 @@ public:
     void shutdown();
 
 private:
+    // What is left of a response's bounds while its lines are read.
+    struct Budget {
+        size_t bytes = SIZE_MAX;
+        int wait_ms = -1;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::string readLine(Budget& budget);
+
     SocketLayer layer_;
     bool started_ = false;
     int socket_ = SocketLayer::INVALID;

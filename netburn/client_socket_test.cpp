@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -178,6 +179,38 @@ TEST(ClientSocket, EachByteWaitsOnlyAsLongAsTheLayerSays) {
     s.shutdown();
 }
 
+
+// A response bounded in size and time: a peer that sends more than any request
+// can need, or trickles its bytes each within the byte wait, is cut off.
+TEST(ClientSocket, AResponseIsCutOffPastItsSizeOrItsDeadline) {
+    std::atomic<bool> done{false}, stop_trickle{false};
+    ScriptedPeer endless([&](ScriptedPeer& p) {
+        p.write("NEW_BUF\n");
+        for (int i = 0; i < 1000 && !done; ++i) p.write(std::string(1000, '7') + "\n");
+    });
+    ClientSocket s;
+    s.connect("127.0.0.1", endless.port());
+    EXPECT_EQ(raise_text([&] { s.receive({4096, -1}); }),
+              "Failed remote read from server 127.0.0.1:" + std::to_string(endless.port()) +
+                  ". Response too large. Probably server is down.");
+    done = true;
+    s.shutdown();
+
+    ScriptedPeer trickle([&](ScriptedPeer& p) {
+        p.write("NEW_BUF\n");
+        for (int i = 0; i < 100 && !stop_trickle; ++i) {
+            p.write("7");
+            usleep(20000);
+        }
+    });
+    ClientSocket t{SocketLayer(1000, 200)};
+    t.connect("127.0.0.1", trickle.port());
+    EXPECT_EQ(raise_text([&] { t.receive({SIZE_MAX, 200}); }),
+              "Failed remote read: no complete response from 127.0.0.1:" + std::to_string(trickle.port()) +
+                  " within 0.2 seconds.");
+    stop_trickle = true;
+    t.shutdown();
+}
 TEST(ClientSocket, ConnectFailuresAndAMissingSocket) {
     ClientSocket s;
     EXPECT_EQ(raise_text([&] { s.connect("no-such-host.invalid", 1); }).rfind(

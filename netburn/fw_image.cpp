@@ -1,9 +1,14 @@
 #include "netburn/fw_image.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/be_words.h"
+#include "common/crc16.h"
+#include "hcaimage/hca_layout.h"
 #include "devaccess/device_catalog.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
@@ -23,6 +28,21 @@ const struct {
                    {img::FIELD_BSN, FIELD_BSN},             {img::FIELD_VSD, FIELD_VSD}};
 
 }  // namespace
+
+DeviceKind KindOfType(int device_type) {
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
+    switch (device ? device->remote : devaccess::RemoteInterface::NONE) {
+    case devaccess::RemoteInterface::FLASH: return DeviceKind::ADAPTER;
+    case devaccess::RemoteInterface::I2C: return DeviceKind::SWITCH;
+    case devaccess::RemoteInterface::NONE: break;
+    }
+    return DeviceKind::UNKNOWN;
+}
+
+int TypeOfPartName(const std::string& name) {
+    const devaccess::DeviceInfo* device = devaccess::find_image_type(name);
+    return device ? int(device->id) : 0;
+}
 
 void FwImage::Open(const std::string& path, bool write) {
     path_ = path;
@@ -75,6 +95,8 @@ void FwImage::ReadImg() {
             open->bytes.push_back(byte);
         }
     }
+    // What an interrupted writer leaves: the last section cut short, the ones after it missing.
+    if (open) KORVA_FAIL(netburn_msg::ERR_SECTION_UNENDED, p, open->name.c_str());
 }
 
 uint32_t FwImage::Linear(const std::string& offset, const std::string& device, int line) {
@@ -115,8 +137,7 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
     }
     if (what == img::DEVICE_TYPE) {
         need(2);
-        const devaccess::DeviceInfo* device = devaccess::find_image_type(w[1]);
-        device_type_ = device ? int(device->id) : 0;
+        device_type_ = TypeOfPartName(w[1]);
         return;
     }
     if (what == img::PS || what == img::IMAGE || what == img::SIGNATURE) {
@@ -197,6 +218,24 @@ std::vector<ReplaceCrc> FwImage::ReplaceCrcs(uint32_t address, uint32_t size) co
         found.push_back(c);
     }
     return found;
+}
+
+bool FwImage::FillSection(uint32_t from, std::vector<uint8_t>& bytes, const FieldValue& value) const {
+    const uint32_t size = uint32_t(bytes.size());
+    for (const ReplaceField& f : ReplaceFields(from, size)) {
+        std::vector<uint8_t> v;
+        if (f.type == FIELD_SIGNATURE) {
+            v.resize(4);
+            put_be32(v.data(), FAILSAFE_SIGNATURE);
+        } else if (!value(f, v)) {
+            return false;
+        }
+        v.resize(f.size, 0);
+        std::copy(v.begin(), v.end(), bytes.begin() + (f.address - from));
+    }
+    for (const ReplaceCrc& c : ReplaceCrcs(from, size))
+        put_be32(bytes.data() + (c.crc_address - from), Crc16::of_bytes(bytes.data() + (c.first - from), c.length));
+    return true;
 }
 
 uint32_t FwImage::TotalSize() const {

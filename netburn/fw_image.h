@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ struct ReplaceCrc {
     uint32_t crc_address = 0;
 };
 
+// What kind of memory an image's device type has: adapter flash or switch EEPROMs.
+enum class DeviceKind { UNKNOWN, ADAPTER, SWITCH };
+DeviceKind KindOfType(int device_type);
+// The device type that a part name ("VT25204") stands for in images, or 0.
+int TypeOfPartName(const std::string& name);
+
 class FwImage {
 public:
     static constexpr uint32_t UNSET = 0xFFFFFFFF;
@@ -51,8 +58,17 @@ public:
     // Section addresses from image 0's up to, not including, image 1's.
     std::vector<uint32_t> FirstImageSectors() const;
     std::vector<ReplaceField> ReplaceFields(uint32_t address, uint32_t size) const;
+    const std::vector<ReplaceField>& Fields() const { return fields_; }
     std::vector<ReplaceCrc> ReplaceCrcs(uint32_t address, uint32_t size) const;
     uint32_t TotalSize() const;
+
+    // A device's value of a replace field; false when it cannot be had.
+    using FieldValue = std::function<bool(const ReplaceField&, std::vector<uint8_t>&)>;
+    // The bytes of the section at `from` as a device gets them: every replace
+    // field its value (SIGNATURE the image signature, the rest as the lookup
+    // gives), every replace CRC word the CRC of its now filled range. False
+    // when a lookup failed.
+    bool FillSection(uint32_t from, std::vector<uint8_t>& bytes, const FieldValue& value) const;
     // The listing printed after loading.
     void PrintStatus() const;
 

@@ -17,6 +17,9 @@ inline constexpr char ERR_READ_TIMEOUT[] = "Failed remote read: timeout while wa
 inline constexpr char ERR_RECEIVE[] = "Failed remote read from server %s:%u. %s";
 inline constexpr char ERR_RESPONSE_TOO_LARGE[] =
     "Failed remote read from server %s:%u. Response too large. Probably server is down.";
+// A response that keeps coming, a byte at a time, past the wait for a whole one.
+inline constexpr char ERR_ANSWER_DEADLINE[] =
+    "Failed remote read: no complete response from %s:%u within %g seconds.";
 inline constexpr char ERR_CONT_PROTOCOL[] =
     "Bus server protocol error: In ClientSocket::Respond(), After sending TO_BE_CONT, expected \"NsContinue\" "
     "from peer, bur received \"%s\"";
@@ -58,6 +61,8 @@ inline constexpr char ERR_PORTS_INCONSISTENT[] =
 inline constexpr char ERR_RESPONSE_COUNT[] =
     "Error accessing to %s: Tried to access %zu devices, got response for %zu devices. Response: %s";
 inline constexpr char ERR_EXTRACT[] = "Fatal Error: Failed extracting data out of response: \"%s\"";
+inline constexpr char ERR_READ_SIZE[] =
+    "RomInterface::Read() : Tried to read %u bytes at %x, more than any device holds (at most %u).";
 inline constexpr char ERR_VERIFY[] = "Error verifying data on address %x. Wrote %x, read %x .";
 inline constexpr char ERR_ERASE_ALIGN[] =
     "RemoteFlashInterface::Erase() : Trying to erase address %x, not aligned to flash sector size (%u)";
@@ -109,6 +114,7 @@ inline constexpr char ERR_DEVMAP_LATE[] =
     "%s:%d: 'DEVMAP' directive must precede the sections and the directives that place addresses.";
 inline constexpr char ERR_SECTION_PAST_DEVICE[] =
     "%s:%d: Section %s (0x%zx bytes at address 0x%x) runs past the end of its device.";
+inline constexpr char ERR_SECTION_UNENDED[] = "%s: The file ends inside section %s: it is incomplete.";
 inline constexpr char ERR_FIELD_INDEX[] = "FwImage::CheckInit Internal error: Trying to access field %s with index %d";
 inline constexpr char ERR_FIELD_UNSET[] = "FwImage: Tried to access uninitiated field %s[%d] . Check file %s";
 inline constexpr char ERR_NO_FIRST_SECTOR[] =
@@ -119,6 +125,18 @@ inline constexpr char ERR_CRC_CROSSES[] = "Replace CRC (from:%x, size:%x) crosse
 // A pointer sector directive that names an address no section of the file starts at.
 inline constexpr char ERR_NO_PS_SECTION[] =
     "FwImage: No section starts at the pointer sector address %x . Check file %s";
+// The check of what a burn would write, before it writes anything.
+inline constexpr char ERR_IMAGE_CHECK[] = "The image can't be burnt: its %s copy, as it would be written, fails the check: %s";
+inline constexpr char CHECK_COPY_FIRST[] = "first";
+inline constexpr char CHECK_COPY_SECOND[] = "second";
+inline constexpr char CHECK_COPY_ONLY[] = "one";
+inline constexpr char TXT_CHECK_PAST_END[] = "%u bytes at %x lie past the image's end (%zx)";
+inline constexpr char TXT_CHECK_PAST_EEPROM[] = "%u bytes at %02x:%x lie past the EEPROM's end (%x)";
+inline constexpr char TXT_CHECK_NO_EEPROM[] = "the image's device map has no EEPROM %02x";
+inline constexpr char TXT_NOT_FAILSAFE_IMAGE[] = "it is not a failsafe image";
+inline constexpr char TXT_COPY_NOT_AT_EEPROM_START[] = "it does not begin at the start of an EEPROM";
+inline constexpr char TXT_GUIDS_ELSEWHERE[] = "the device's GUIDs would not be where its firmware reads them";
+inline constexpr char TXT_TABLE_NOT_MAP[] = "its EEPROM table differs from the image's device map (DEVMAP)";
 inline constexpr char STATUS_HEAD[] = " FwImage Status (loaded from %s):\n";
 inline constexpr char STATUS_RULE[] = "===========================================\n\n";
 inline constexpr char STATUS_SECTIONS[] = "Sections:\n";
@@ -160,6 +178,16 @@ inline constexpr char COPY_FIRST[] = "first ";
 inline constexpr char COPY_SECOND[] = "second";
 inline constexpr char NAME_POINTER_SECTION[] = "Pointer section";
 inline constexpr char NAME_MOVED_IMAGE[] = "Image";
+inline constexpr char TXT_FLASH_TOO_SMALL[] =
+    "The new image needs %x bytes of flash, the device has %x. Can't perform failsafe burn";
+inline constexpr char TXT_CANT_MOVE[] =
+    "The device's image (%x bytes at %x) can't be moved to %x: it must lie in the flash and end before %x. Can't "
+    "perform failsafe burn";
+// Check only: what a burn would do to each device.
+inline constexpr char CHECK_INVARIANT[] = "-I- Device: 0x%016llx: would update the invariant sector (non failsafe)\n";
+inline constexpr char CHECK_MOVE[] = "-I- Device: 0x%016llx: would move its image from address %x to %x\n";
+inline constexpr char CHECK_BURN[] = "-I- Device: 0x%016llx: would burn the new FW as its %s image\n";
+inline constexpr char CHECK_GENERIC[] = "-I- Device: 0x%016llx: would burn the whole image (not failsafe)\n";
 inline constexpr char TXT_SWITCH_BOTH_INVALID[] = "Both images are invalid - Can't perform failsafe burn.";
 inline constexpr char ERR_ALL_CANT_FAILSAFE[] = "All devices can't be failsafe burnt";
 inline constexpr char SW_TOTAL[] = "-I- Total devices:   %zu\n";
@@ -190,6 +218,9 @@ inline constexpr char NO_TARGETS[] = "-E- No target devices given (-g <guids> fl
 inline constexpr char ERR_LOCAL_DEVICE[] = "GetRomInterface() for local dev - NOT YET IMPLEMENTED";
 inline constexpr char ERR_NO_ROM_INTERFACE[] = "Device VT%d Rom Interface not supported yet";
 inline constexpr char BURN_SUCCEEDED[] = "-I- BURN SUCCEEDED\n";
+// The last line of a run in which some devices failed; each has had its own failure line.
+inline constexpr char BURN_FAILED_SUMMARY[] = "-E- BURN FAILED ON %zu OF %zu DEVICES\n";
+inline constexpr char TXT_TYPE_MISMATCH[] = "The image is for device type %d, the device is a %s. Can't burn";
 // The image file a run without -f reads, as the help text names it.
 inline constexpr char DEFAULT_IMAGE[] = "IMAGE.IMG";
 inline constexpr char HELP_TEXT[] =

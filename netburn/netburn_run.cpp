@@ -6,7 +6,9 @@
 #include "common/numbers.h"
 #include "devaccess/device_catalog.h"
 #include "netburn/burn_algorithm.h"
+#include "netburn/burn_summary.h"
 #include "netburn/fw_image.h"
+#include "netburn/image_check.h"
 #include "netburn/korva_error.h"
 #include "netburn/messages.h"
 
@@ -128,6 +130,17 @@ std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSetti
     KORVA_FAIL(netburn_msg::ERR_NO_ROM_INTERFACE, device_type);
 }
 
+// A device of another type would be left unbootable by the image; each one is
+// refused on its own failure line and the others go on.
+void drop_foreign_devices(RomInterface& rom, int image_type) {
+    for (uint64_t guid : GuidSet(rom.ActiveDevices())) {
+        const std::string part = rom.PartName(guid);
+        const int type = TypeOfPartName(part);
+        if (type != 0 && type != image_type)
+            rom.DeviceError(guid, format_text(netburn_msg::TXT_TYPE_MISMATCH, image_type, part.c_str()));
+    }
+}
+
 }  // namespace
 
 int netburn_main(const std::string& program, const std::vector<std::string>& args) {
@@ -156,14 +169,20 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         FwImage image;
         image.Open(s.image.empty() ? netburn_msg::DEFAULT_IMAGE : s.image);
         image.PrintStatus();
+        CheckBurnImage(image, s.failsafe);
         std::unique_ptr<RomInterface> rom = make_interface(image.DeviceType(), s);
         rom->SetAddressConvertor(&image.Map());
         rom->SetActiveDevices(s.guids);
         rom->Init(s.server);
         std::unique_ptr<BurnAlgorithm> burn = SelectBurnAlgorithm(*rom, image.DeviceType(), s.failsafe, s.check_only);
+        drop_foreign_devices(*rom, image.DeviceType());
         burn->Burn(image);
-        printf(netburn_msg::BURN_SUCCEEDED);
-        return 0;
+        BurnOutcome outcome;
+        outcome.devices = s.guids.size();
+        for (uint64_t guid : rom->FailedDevices())
+            if (s.guids.count(guid)) outcome.failed.insert(guid);
+        fputs(SummaryLine(outcome).c_str(), stdout);
+        return outcome.status();
     } catch (const KorvaError& e) {
         printf(netburn_msg::BURN_FAILED_LINE, netburn_msg::BURN_FAILED_ALL, e.message().c_str());
         return 1;

@@ -18,6 +18,18 @@ const char* const OP_NAMES[] = {"Write", "Read", "EraseSector", "Start", "Stop",
                                 "GetAttr"};
 constexpr int OP_COUNT = sizeof OP_NAMES / sizeof OP_NAMES[0];
 
+// Room in any response for its framing, error texts and the like beside its
+// data: overall and per device. Beyond the bounds a response is a runaway.
+constexpr size_t ANSWER_SLACK = 64 * 1024;
+constexpr size_t DEVICE_ANSWER_SLACK = 4096;
+// A Read word in a response: "0x", up to eight digits, a separator, and room
+// for the line breaks a server may put between words.
+constexpr size_t READ_WORD_TEXT = 12;
+// The device table: a few hundred bytes per port of thousands of devices.
+constexpr size_t DEVICE_TABLE_BYTES = 64 * 1024 * 1024;
+// More than any device's memory; a larger read comes from a corrupt size.
+constexpr uint32_t MAX_READ = 0x1000000;
+
 std::string hex_guid(uint64_t guid) { return format_text("0x%016llx", static_cast<unsigned long long>(guid)); }
 
 std::string join_guids(const GuidSet& guids) {
@@ -83,16 +95,17 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
     server_.host = parts[1];
     server_.port = port;
 
+    answer_wait_ms_ = layer.answer_wait_ms();
     socket_ = std::make_unique<ClientSocket>(layer);
     socket_->connect(server_.host, server_.port);
 
     socket_->send("vsMultiMaxGet");
-    const std::string limit = socket_->receive();
+    const std::string limit = socket_->receive(Bounds(0));
     uint32_t max = 1;
     multi_max_ = !Response::isError(limit) && parse_dec_u32(limit.c_str(), max) && max > 0 ? max : 1;
 
     socket_->send("IfcVersion");
-    const std::string version = socket_->receive();
+    const std::string version = socket_->receive(Bounds(0));
     char* end = nullptr;
     const double v = strtod(version.c_str(), &end);
     if (Response::isError(version) || version.empty() || *end != '\0')
@@ -106,14 +119,18 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
 
 void RomInterface::Close() { socket_.reset(); }
 
-std::string RomInterface::Transact(const std::string& request) {
+AnswerBounds RomInterface::Bounds(size_t data_per_device) const {
+    return {ANSWER_SLACK + (active_.size() + 1) * (DEVICE_ANSWER_SLACK + data_per_device), answer_wait_ms_};
+}
+
+std::string RomInterface::Transact(const std::string& request, size_t data_per_device) {
     socket_->Respond(request);
-    return socket_->receive();
+    return socket_->receive(Bounds(data_per_device));
 }
 
 void RomInterface::LoadDevices() {
     socket_->send("NsGetDeviceByType device");
-    const std::string response = socket_->receive();
+    const std::string response = socket_->receive({DEVICE_TABLE_BYTES, answer_wait_ms_});
     devices_.clear();
     owner_.clear();
     for (const std::string& record : Response::TclSplit(response)) {
@@ -150,6 +167,15 @@ GuidSet RomInterface::TableGuids() const {
     GuidSet guids;
     for (const auto& [node, d] : devices_) guids.insert(node);
     return guids;
+}
+
+std::string RomInterface::PartName(uint64_t guid) const {
+    const Device* d = FindDevice(guid);
+    if (!d) return "";
+    const std::string& text = d->text7;
+    const size_t end = text.find_first_of(" \t");
+    const std::string word = text.substr(0, end);
+    return word.size() > 2 && word.compare(0, 2, "VT") == 0 ? word : "";
 }
 
 const RomInterface::Device* RomInterface::FindDevice(uint64_t guid) const {
@@ -270,10 +296,11 @@ void RomInterface::Stop() {
 
 DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
     if (active_.empty()) return {};
+    if (size > MAX_READ) KORVA_FAIL(netburn_msg::ERR_READ_SIZE, size, address, MAX_READ);
     std::string request = GenBaseRequest(OP_READ);
     const uint32_t words = (size + 3) / 4;
     AddAddress(request, OP_READ, address, words * 4);
-    const std::string response = Transact(request);
+    const std::string response = Transact(request, size_t(words) * READ_WORD_TEXT);
     DeviceData data;
     for (const auto& [guid, element] : SplitResponse(response, false)) {
         std::vector<std::string> items = Response::TclSplit(element);
@@ -299,15 +326,19 @@ void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, boo
     for (size_t i = 0; i < padded.size(); i += 4) request += format_text("0x%x ", get_be32(padded.data() + i));
     SplitResponse(Transact(request), true);
     if (!verify || active_.empty()) return;
-    for (const auto& [guid, got] : Read(address, uint32_t(data.size()))) {
-        for (size_t i = 0; i < data.size(); i += 4) {
-            if (memcmp(got.data() + i, padded.data() + i, std::min<size_t>(4, data.size() - i)) == 0) continue;
-            uint8_t read[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-            memcpy(read, got.data() + i, std::min<size_t>(4, data.size() - i));
-            DeviceError(guid, format_text(netburn_msg::ERR_VERIFY, unsigned(address + i), get_be32(padded.data() + i),
-                                          get_be32(read)));
-            break;
-        }
+    for (const auto& [guid, got] : Read(address, uint32_t(data.size()))) CompareReadBack(guid, address, data, got);
+}
+
+void RomInterface::CompareReadBack(uint64_t guid, uint32_t address, const std::vector<uint8_t>& wrote,
+                                   const std::vector<uint8_t>& got) {
+    for (size_t i = 0; i < wrote.size(); i += 4) {
+        const size_t n = std::min<size_t>(4, wrote.size() - i);
+        if (got.size() >= i + n && memcmp(got.data() + i, wrote.data() + i, n) == 0) continue;
+        uint8_t w[4] = {0xFF, 0xFF, 0xFF, 0xFF}, r[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        memcpy(w, wrote.data() + i, n);
+        if (got.size() > i) memcpy(r, got.data() + i, std::min(n, got.size() - i));
+        DeviceError(guid, format_text(netburn_msg::ERR_VERIFY, unsigned(address + i), get_be32(w), get_be32(r)));
+        return;
     }
 }
 
@@ -334,6 +365,18 @@ uint32_t RomInterface::GetSectorSize() {
     if (!parse_dec_u32(value.c_str(), size))
         KORVA_FAIL(netburn_msg::ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str());
     return size;
+}
+
+std::map<uint64_t, uint32_t> RomInterface::GetMemorySizes() {
+    std::map<uint64_t, uint32_t> sizes;
+    if (active_.empty()) return sizes;
+    const std::string response = Transact(GenBaseRequest(OP_GET_ATTR) + "size ");
+    for (const auto& [guid, value] : SplitResponse(response, false)) {
+        uint32_t size = 0;
+        if (parse_dec_u32(value.c_str(), size)) sizes[guid] = size;
+        else DeviceError(guid, format_text(netburn_msg::ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str()));
+    }
+    return sizes;
 }
 
 std::string RomInterface::GetVsd(uint64_t guid) {

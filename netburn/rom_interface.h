@@ -71,6 +71,10 @@ public:
     virtual void Erase(uint32_t address);
     void BurnImage(const std::string& image_text);
     virtual uint32_t GetSectorSize();
+    // The memory size of each active device (the "size" attribute); a device
+    // whose answer is no number is reported and dropped. Empty for interfaces
+    // whose server tells no sizes.
+    virtual std::map<uint64_t, uint32_t> GetMemorySizes();
     std::string GetVsd(uint64_t guid);
     std::string BSNGet(uint64_t guid);
     // The device's value of a field (FieldType) as the image holds it. False when
@@ -86,12 +90,21 @@ public:
     const GuidSet& ActiveDevices() const { return active_; }
     GuidSet TableGuids() const;
     const std::map<uint64_t, Device>& DeviceTable() const { return devices_; }
+    // The part name ("VT23108") that begins the device's record text; empty
+    // when the server does not give one.
+    std::string PartName(uint64_t guid) const;
+    // The devices reported failed so far.
+    const GuidSet& FailedDevices() const { return failed_; }
 
     // Drops devices from the active set for good.
     void DropDevices(const GuidSet& guids);
     // Reads a range of every active device and returns those for which the
     // check holds.
     GuidSet ReadCheck(uint32_t address, uint32_t size, const std::function<bool(const std::vector<uint8_t>&)>& check);
+    // Compares what a device gave back with what was written to it at address;
+    // the first word that differs fails the device.
+    void CompareReadBack(uint64_t guid, uint32_t address, const std::vector<uint8_t>& wrote,
+                         const std::vector<uint8_t>& got);
     // Reports a device's failure on its own line and drops it; raises when no
     // device is left.
     void DeviceError(uint64_t guid, const std::string& text);
@@ -107,8 +120,10 @@ protected:
     std::string GenBaseRequest(int op);
     // Appends the address part of an address-bearing request.
     void AddAddress(std::string& request, int op, uint32_t address, uint32_t size);
-    // Sends a request and returns the response.
-    std::string Transact(const std::string& request);
+    // Sends a request and returns the response, which may carry up to
+    // data_per_device characters of data for each active device.
+    std::string Transact(const std::string& request, size_t data_per_device = 0);
+    AnswerBounds Bounds(size_t data_per_device) const;
     // The per-device elements of a multi-device response (empty for an
     // all-error or ACK response); devices whose element is an error are
     // reported and dropped; their elements come back empty.
@@ -122,6 +137,7 @@ private:
     ServerDesc server_;
     std::unique_ptr<ClientSocket> socket_;
     unsigned multi_max_ = 1;
+    int answer_wait_ms_ = SocketLayer::DEFAULT_ANSWER_WAIT_MS;
     double version_ = 0;
     std::map<uint64_t, Device> devices_;  // by node GUID
     std::map<uint64_t, uint64_t> owner_;   // node and port GUIDs to node GUID
@@ -151,4 +167,5 @@ public:
     void Stop() override {}
     void Write(uint32_t address, const std::vector<uint8_t>& data, bool verify) override;
     uint32_t GetSectorSize() override;
+    std::map<uint64_t, uint32_t> GetMemorySizes() override { return {}; }
 };

@@ -14,10 +14,15 @@ public:
     static constexpr int INVALID = -1;
     // How long a reader waits for each single byte of a response.
     static constexpr int DEFAULT_BYTE_WAIT_MS = 30000;
+    // How long a reader waits for a whole response: a peer that trickles one
+    // byte within each byte wait would otherwise hold it for ever.
+    static constexpr int DEFAULT_ANSWER_WAIT_MS = 600000;
 
-    explicit SocketLayer(int byte_wait_ms = DEFAULT_BYTE_WAIT_MS) : byte_wait_ms_(byte_wait_ms) {}
+    explicit SocketLayer(int byte_wait_ms = DEFAULT_BYTE_WAIT_MS, int answer_wait_ms = DEFAULT_ANSWER_WAIT_MS)
+        : byte_wait_ms_(byte_wait_ms), answer_wait_ms_(answer_wait_ms) {}
 
     int byte_wait_ms() const { return byte_wait_ms_; }
+    int answer_wait_ms() const { return answer_wait_ms_; }
 
     // Starts the socket library for version 2.2; 0 on success, else its code.
     int startup();
@@ -40,8 +45,9 @@ public:
     int accept(int socket, std::string& peer_host, unsigned& peer_port);
 
     enum class Wait { READY, TIMEOUT, FAILED };
-    // Waits up to the byte wait for data to read.
-    Wait wait_readable(int socket);
+    // Waits up to the byte wait for data to read; wait_ms below 0 waits for ever.
+    Wait wait_readable(int socket) { return wait_readable(socket, byte_wait_ms_); }
+    Wait wait_readable(int socket, int wait_ms);
     // Receives up to size bytes: the count, 0 when the peer closed, below 0 on error.
     long receive(int socket, char* buffer, size_t size);
     // Sends everything; false on error.
@@ -56,4 +62,5 @@ public:
 
 private:
     int byte_wait_ms_;
+    int answer_wait_ms_;
 };

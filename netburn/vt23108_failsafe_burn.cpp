@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "common/be_words.h"
@@ -30,6 +31,8 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
     for (uint64_t guid : GuidSet(rom_.ActiveDevices()))
         if (!failsafe.count(guid)) rom_.DeviceError(guid, netburn_msg::TXT_NOT_FAILSAFE);
 
+    CheckFlashSizes(image);
+
     rom_.SetOneActive(*rom_.ActiveDevices().begin());
     uint32_t sector = 0;
     try {
@@ -59,6 +62,30 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
     printf("\n");
     for (uint64_t guid : none) rom_.DeviceError(guid, netburn_msg::TXT_BOTH_INVALID);
 
+    uint64_t first_size = 0;
+    for (uint32_t address : image.FirstImageSectors()) first_size += image.Sections().at(address).bytes.size();
+    const uint64_t first_end = 3ull * sector + first_size;
+    if (check_only_) {
+        GuidSet moved;
+        if (!second_only.empty()) {
+            rom_.SetActiveGroup(second_only);
+            const DeviceData starts = rom_.Read(image.PsAddr(1), 4);
+            rom_.RestoreActive();
+            for (const auto& [guid, word] : starts) {
+                if (get_be32(word.data()) >= first_end) continue;
+                printf(netburn_msg::CHECK_MOVE, static_cast<unsigned long long>(guid), get_be32(word.data()),
+                       3 * sector);
+                moved.insert(guid);
+            }
+        }
+        for (uint64_t guid : rom_.ActiveDevices()) {
+            const bool second = first_only.count(guid) || both.count(guid) || moved.count(guid);
+            printf(netburn_msg::CHECK_BURN, static_cast<unsigned long long>(guid),
+                   second ? netburn_msg::CHECK_COPY_SECOND : netburn_msg::CHECK_COPY_FIRST);
+        }
+        return;
+    }
+
     // 4. Both valid: the second copy is given up and will take the new image.
     if (!both.empty()) {
         rom_.SetActiveGroup(both);
@@ -68,9 +95,6 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
     }
 
     // 5. Second only valid: a current image in the way of the new first copy moves first.
-    uint64_t first_size = 0;
-    for (uint32_t address : image.FirstImageSectors()) first_size += image.Sections().at(address).bytes.size();
-    const uint64_t first_end = 3ull * sector + first_size;
     if (!second_only.empty()) {
         rom_.SetActiveGroup(second_only);
         const DeviceData starts = rom_.Read(image.PsAddr(1), 4);
@@ -102,6 +126,18 @@ void VT23108FailsafeBurn::Burn(FwImage& image) {
     }
 }
 
+void VT23108FailsafeBurn::CheckFlashSizes(const FwImage& image) {
+    // The new second copy ends last of everything a burn writes.
+    uint64_t first_size = 0;
+    for (uint32_t address : image.FirstImageSectors()) first_size += image.Sections().at(address).bytes.size();
+    uint64_t needed = uint64_t(image.ImageAddr(1)) + first_size;
+    for (const auto& [address, section] : image.Sections())
+        if (address < image.ImageAddr(0)) needed = std::max<uint64_t>(needed, address + section.bytes.size());
+    flash_sizes_ = rom_.GetMemorySizes();
+    for (const auto& [guid, size] : flash_sizes_)
+        if (size < needed) rom_.DeviceError(guid, format_text(netburn_msg::TXT_FLASH_TOO_SMALL, unsigned(needed), size));
+}
+
 void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) {
     GuidSet differ;
     for (const auto& [address, section] : image.Sections()) {
@@ -111,6 +147,10 @@ void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) 
             if (bytes != section.bytes) differ.insert(guid);
     }
     if (differ.empty() || ignore_invariant_) return;
+    if (check_only_ && update_invariant_) {
+        for (uint64_t guid : differ) printf(netburn_msg::CHECK_INVARIANT, static_cast<unsigned long long>(guid));
+        return;
+    }
     if (!update_invariant_) {
         for (uint64_t guid : differ) rom_.DeviceError(guid, netburn_msg::TXT_INVARIANT_DIFFERS);
         return;
@@ -143,12 +183,22 @@ void VT23108FailsafeBurn::MoveImage(uint64_t guid, const FwImage& image, uint32_
         std::vector<uint8_t> pointer = ps.begin()->second;
         const uint32_t from = get_be32(pointer.data() + PS_START_OFFSET);
         const uint32_t size = get_be32(pointer.data() + PS_IMAGE_SIZE_OFFSET);
+        const uint32_t to = 3 * sector;
+        // The sizes come from the device: its image must lie in its flash, and
+        // moved it must end before the new image's second copy begins.
+        const auto flash = flash_sizes_.find(guid);
+        const uint64_t flash_end = flash == flash_sizes_.end() ? uint64_t(UINT32_MAX) + 1 : flash->second;
+        if (size == 0 || size % 4 != 0 || uint64_t(from) + size > flash_end ||
+            uint64_t(to) + size > image.ImageAddr(1)) {
+            rom_.DeviceError(guid, format_text(netburn_msg::TXT_CANT_MOVE, size, from, to, image.ImageAddr(1)));
+            rom_.RestoreActive();
+            return;
+        }
         const DeviceData current = rom_.Read(from, size);
         if (current.empty()) {
             rom_.RestoreActive();
             return;
         }
-        const uint32_t to = 3 * sector;
         put_be32(pointer.data() + PS_START_OFFSET, to);
 
         FwImage moved;

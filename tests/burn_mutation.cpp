@@ -1,13 +1,11 @@
 #include "tests/burn_mutation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include "common/numbers.h"
 #include "common/sleep.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
@@ -17,6 +15,7 @@
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/hostile_images.h"
+#include "tests/support/mutation_loop.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -25,26 +24,6 @@ constexpr uint32_t SECTOR = 0x10000;
 constexpr size_t MAX_FINDINGS = 10;
 const std::vector<uint64_t> BOARD_GUIDS = {0x0002C90000001000, 0x0002C90000001001, 0x0002C90000001002,
                                            0x0002C90000001003};
-
-// The burner prints its progress and questions; a few thousand runs of it are not worth reading.
-class MutedOutput {
-public:
-    MutedOutput() {
-        fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null_fd, STDOUT_FILENO);
-        close(null_fd);
-    }
-    ~MutedOutput() {
-        fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 HcaImageRecipe recipe(uint16_t minor, const std::vector<uint64_t>& guids) {
     HcaImageRecipe r;
@@ -131,7 +110,7 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
         read_image_record(source, info, ignored, MessageSink::silent());
         const bool kept = board_guids_kept(info);
         uint32_t semaphore = 0;
-        device.peek(sim::REG_SEMAPHORE, semaphore);
+        device.peek(cr::SEMAPHORE, semaphore);
 
         ++counts.runs;
         if (status == 0) ++counts.exit_ok;
@@ -144,7 +123,7 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
         if (!kept) ++counts.guids_lost;
         if (semaphore != 0) {
             ++counts.semaphore_held;
-            device.poke(sim::REG_SEMAPHORE, 0);
+            device.poke(cr::SEMAPHORE, 0);
         }
         if ((unbootable || !kept || semaphore != 0) && counts.findings.size() < MAX_FINDINGS)
             counts.findings.push_back(format_text("run %d (%s, seed %u): exit %d, flash %s, GUIDs %s%s", run, mode,

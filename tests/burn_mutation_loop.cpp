@@ -4,18 +4,12 @@
 // verify, or any run left the flash without the board's GUIDs.
 #include <cstdio>
 
-#include "common/numbers.h"
 #include "tests/burn_mutation.h"
+#include "tests/support/mutation_loop.h"
 
 int main(int argc, char** argv) {
     MutationLoopOptions options;
-    uint32_t runs = uint32_t(options.runs);
-    if (argc > 3 || (argc > 1 && (!*argv[1] || !parse_u32(argv[1], runs) || runs > 10000000)) ||
-        (argc > 2 && (!*argv[2] || !parse_u32(argv[2], options.seed)))) {
-        fprintf(stderr, "usage: %s [RUNS [SEED]]\n", argv[0]);
-        return 2;
-    }
-    options.runs = int(runs);
+    if (!parse_loop_arguments(argc, argv, options.runs, options.seed)) return 2;
     const MutationCounts counts = run_mutation_loop(options);
     fputs(format_counts(counts).c_str(), stdout);
     return counts.runs == options.runs && counts.ok_unbootable == 0 && counts.guids_lost == 0 &&

@@ -2,7 +2,12 @@
 // burner's image reader and burnt through the simulated fabric server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "netburn/fw_image.h"
+#include "netburn/image_check.h"
 #include "tests/support/korva_test_support.h"
 #include "tests/support/sim_dir.h"
 
@@ -42,6 +47,47 @@ TEST_F(NetburnFabric, ImagesFwgenWritesReadWithTheirCopies) {
     EXPECT_EQ(sw.ImageAddr(1), 0x10000u);
     EXPECT_FALSE(sw.FirstImageSectors().empty());
     EXPECT_EQ(sw.ReplaceFields(0, 0x8000).size(), 3u);  // node GUID, system image GUID, BSN
+}
+
+// The images fwgen writes pass the check a burn makes before it writes; one
+// data byte changed on a line whose CRC no burn recomputes fails it, as does
+// the file cut short.
+TEST_F(NetburnFabric, ImagesFwgenWritesPassTheBurnCheckAndDamagedOnesFail) {
+    ASSERT_EQ(fwgen("vt23108_parallel", file("hca.img"), {"-dev_type", "VT23108"}).status, 0);
+    ASSERT_EQ(fwgen("vt47396_switch", file("sw.img")).status, 0);
+    for (const char* name : {"hca.img", "sw.img"}) {
+        SCOPED_TRACE(name);
+        for (bool failsafe : {true, false}) {
+            FwImage good;
+            good.Open(file(name));
+            EXPECT_EQ(raised([&] { CheckBurnImage(good, failsafe); }), "(nothing raised)");
+        }
+        std::ifstream in(file(name));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        // The last data word of the first copy (the line before its CRC word), which no field covers.
+        FwImage image;
+        image.Open(file(name));
+        const std::string end = "END " + image.Sections().at(image.FirstImageSectors().back()).name;
+        const size_t last = size_t(std::find(lines.begin(), lines.end(), end) - lines.begin());
+        ASSERT_LT(last, lines.size());
+        std::string flipped, cut;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            if (i == last - 2) line.replace(1, 2, line.compare(1, 2, "5a") == 0 ? "5b" : "5a");
+            flipped += line + "\n";
+            if (i < last - 1) cut += lines[i] + "\n";
+        }
+        write_text(file("flipped.img"), flipped);
+        write_text(file("cut.img"), cut);
+        FwImage bad;
+        bad.Open(file("flipped.img"));
+        EXPECT_NE(raised([&] { CheckBurnImage(bad, true); }).find("as it would be written, fails the check: "),
+                  std::string::npos);
+        FwImage incomplete;
+        EXPECT_NE(raised([&] { incomplete.Open(file("cut.img")); }).find("cut.img: The file ends inside section "),
+                  std::string::npos);
+    }
 }
 
 // Two switches, each with its own identity, one with both copies and one

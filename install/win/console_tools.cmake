@@ -25,7 +25,7 @@ function(win_program name main)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
 
-win_library(win_sim sim LINKS win_common)
+win_library(win_sim sim LINKS win_common ws2_32)
 win_library(win_vtcr vtcr LINKS win_sim)
 win_library(win_regtools regtools LINKS win_vtcr)
 
@@ -45,5 +45,5 @@ win_library(win_imgfile imgfile LINKS win_common)
 win_library(win_eeburn eeburn LINKS win_vtcr win_swimage win_imgfile)
 win_program(eeburn eeburn/main.cpp win_eeburn)
 
-win_library(win_netburn netburn LINKS win_hcaimage win_imgfile ws2_32)
+win_library(win_netburn netburn LINKS win_fwburn win_eeburn win_hcaimage win_swimage win_imgfile ws2_32)
 win_program(netburn netburn/main.cpp win_netburn)

@@ -82,11 +82,11 @@ int SocketLayer::accept(int socket, std::string& peer_host, unsigned& peer_port)
     return s;
 }
 
-SocketLayer::Wait SocketLayer::wait_readable(int socket) {
+SocketLayer::Wait SocketLayer::wait_readable(int socket, int wait_ms) {
     pollfd p{socket, POLLIN, 0};
     int rc;
     do {
-        rc = ::poll(&p, 1, byte_wait_ms_);
+        rc = ::poll(&p, 1, wait_ms);
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) return Wait::FAILED;
     return rc == 0 ? Wait::TIMEOUT : Wait::READY;

@@ -92,13 +92,13 @@ int SocketLayer::accept(int socket, std::string& peer_host, unsigned& peer_port)
     return as_int(s);
 }
 
-SocketLayer::Wait SocketLayer::wait_readable(int socket) {
+SocketLayer::Wait SocketLayer::wait_readable(int socket, int wait_ms) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(handle(socket), &readable);
-    timeval wait{byte_wait_ms_ / 1000, (byte_wait_ms_ % 1000) * 1000};
+    timeval wait{wait_ms / 1000, (wait_ms % 1000) * 1000};
     // The first argument is ignored here; the set says which socket.
-    const int rc = select(0, &readable, nullptr, nullptr, &wait);
+    const int rc = select(0, &readable, nullptr, nullptr, wait_ms < 0 ? nullptr : &wait);
     if (rc == SOCKET_ERROR) return Wait::FAILED;
     return rc == 0 ? Wait::TIMEOUT : Wait::READY;
 }
