@@ -216,12 +216,13 @@ TEST(Package, LintianHasNothingToSay) {
     const Unpacked& u = Unpacked::get();
     ASSERT_EQ(u.problem(), "");
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed (scripts/setup.sh installs it)";
-    // The hardening tags are only informational, so they are asked for and count as findings.
+    // The hardening tags are only informational, so they are asked for and count as findings
+    // where the build is the hardened one.
     const RunResult r = run_program("/usr/bin/lintian", {"--display-info", "--tag-display-limit", "0", u.deb()});
     std::istringstream lines(r.out);
     std::string findings;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 || line.find(" hardening-") != std::string::npos)
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 || (FWSUITE_HARDENED && line.find(" hardening-") != std::string::npos))
             findings += line + "\n";
         else if (!line.empty()) std::cout << "[ LINTIAN  ] " << line << "\n";
     }
