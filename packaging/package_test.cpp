@@ -130,8 +130,8 @@ TEST(Package, CarriesOnlyTheProgramsAndNothingUnlisted) {
 std::string complete(const Unpacked& u, const std::vector<std::string>& words, const std::string& sim_dir) {
     std::string script =
         "source \"$0\" || exit 3\n"
-        "spec=$(complete -p \"$1\") || exit 4\n"
-        "function=${spec#*-F }; function=${function%% *}\n"
+        "registered=$(complete -p \"$1\") || exit 4\n"
+        "function=${registered#*-F }; function=${function%% *}\n"
         "COMP_WORDS=(\"${@:1}\"); COMP_CWORD=$(($# - 1))\n"
         "\"$function\" \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
