@@ -66,3 +66,9 @@ JsonObject& JsonObject::number(std::string_view key, uint64_t value) { return me
 JsonObject& JsonObject::boolean(std::string_view key, bool value) { return member(key, value ? "true" : "false"); }
 JsonObject& JsonObject::null(std::string_view key) { return member(key, "null"); }
 JsonObject& JsonObject::raw(std::string_view key, const std::string& json) { return member(key, json); }
+
+JsonArray& JsonArray::add(const std::string& json) {
+    if (!items_.empty()) items_ += ", ";
+    items_ += json;
+    return *this;
+}

@@ -23,6 +23,17 @@ private:
     std::string members_;
 };
 
+// A JSON array of values that are already JSON, in the order added.
+class JsonArray {
+public:
+    JsonArray& add(const std::string& json);
+    std::string str() const { return "[" + items_ + "]"; }
+    bool empty() const { return items_.empty(); }
+
+private:
+    std::string items_;
+};
+
 // A JSON string literal of the bytes: quotes, backslashes and control
 // characters escaped, and bytes that are not UTF-8 taken as Latin-1.
 std::string json_string(std::string_view text);

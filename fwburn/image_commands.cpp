@@ -13,19 +13,6 @@
 #include "fwburn/messages.h"
 #include "fwburn/settings.h"
 
-bool run_verify(CommandContext& ctx) {
-    VerifyResult result;
-    LastError err;
-    VerifyOutput output;
-    output.print_crc = settings().print_crc;
-    if (!verify_image(*ctx.source, result, err, output)) {
-        printf(fwburn_msg::VERIFY_FAILED);
-        return false;
-    }
-    printf(fwburn_msg::VERIFY_OK);
-    return true;
-}
-
 namespace {
 
 std::string hex_guid(uint64_t guid) { return format_text("%016llx", static_cast<unsigned long long>(guid)); }
@@ -40,6 +27,55 @@ std::string flash_json(FlashDevice* flash) {
         .str();
 }
 
+// Where the command read, as the first members of its object.
+JsonObject source_json(const CommandContext& ctx) {
+    JsonObject o;
+    o.text("source", ctx.image ? "image file" : "flash").text("name", ctx.source_name);
+    if (ctx.options.device.empty()) o.null("device");
+    else o.text("device", ctx.options.device);
+    return o;
+}
+
+void optional_number(JsonObject& o, const char* key, bool known, uint64_t value) {
+    if (known) o.number(key, value);
+    else o.null(key);
+}
+
+void optional_text(JsonObject& o, const char* key, bool known, const std::string& value) {
+    if (known) o.text(key, value);
+    else o.null(key);
+}
+
+std::string range_json(const CheckedRange& r) {
+    JsonObject o;
+    o.text("copy", r.copy);
+    optional_text(o, "section", !r.section.empty(), r.section);
+    o.number("start", r.start);
+    optional_number(o, "end", r.range_known, r.end);
+    optional_number(o, "size", r.range_known, r.size);
+    optional_number(o, "crc", r.crc_known, r.crc);
+    o.text("result", r.result);
+    optional_text(o, "error", !r.error.empty(), r.error);
+    return o.str();
+}
+
+// verify's walk as one object: every range it checked, in walk order, and the
+// verdict of the text form.
+std::string verify_json(const CommandContext& ctx, bool ok, const VerifyResult& result, const VerifyRecord& record,
+                        const LastError& err) {
+    JsonObject o = source_json(ctx);
+    optional_text(o, "image_type", result.form_known,
+                  result.failsafe ? fwburn_image_msg::IMAGE_TYPE_FAILSAFE : fwburn_image_msg::IMAGE_TYPE_SHORT);
+    JsonArray sections;
+    for (const CheckedRange& r : record.ranges) sections.add(range_json(r));
+    o.raw("sections", sections.str());
+    o.text("result", ok ? "ok" : "failed");
+    std::string error = err.err_text();
+    if (error.ends_with('\n')) error.pop_back();
+    optional_text(o, "error", !ok, error);
+    return o.str();
+}
+
 // query's record as one object: the same values as the text form, each in its
 // own member, with null for what the text leaves out.
 std::string query_json(const CommandContext& ctx, const ImageInfo& info) {
@@ -48,10 +84,7 @@ std::string query_json(const CommandContext& ctx, const ImageInfo& info) {
     for (int i = 0; i < MAX_GUIDS; ++i)
         if (i != GUID_PORT2_SLOT || ctx.port_count > 1) guids.text(guid_names[i], hex_guid(info.guids[i]));
 
-    JsonObject o;
-    o.text("source", ctx.image ? "image file" : "flash").text("name", ctx.source_name);
-    if (ctx.options.device.empty()) o.null("device");
-    else o.text("device", ctx.options.device);
+    JsonObject o = source_json(ctx);
     o.text("image_type", info.failsafe ? fwburn_image_msg::IMAGE_TYPE_FAILSAFE : fwburn_image_msg::IMAGE_TYPE_SHORT);
     if (info.fw_version_found)
         o.text("fw_version", format_text("%d.%d.%d", info.fw_version[0], info.fw_version[1], info.fw_version[2]));
@@ -72,6 +105,22 @@ std::string query_json(const CommandContext& ctx, const ImageInfo& info) {
 }
 
 }  // namespace
+
+bool run_verify(CommandContext& ctx) {
+    VerifyResult result;
+    LastError err;
+    VerifyOutput output;
+    VerifyRecord record;
+    if (ctx.options.json) {
+        output = VerifyOutput::silent();
+        output.record = &record;
+    }
+    output.print_crc = settings().print_crc;
+    const bool ok = verify_image(*ctx.source, result, err, output);
+    if (ctx.options.json) printf("%s\n", verify_json(ctx, ok, result, record, err).c_str());
+    else fputs(ok ? fwburn_msg::VERIFY_OK : fwburn_msg::VERIFY_FAILED, stdout);
+    return ok;
+}
 
 bool run_query(CommandContext& ctx) {
     ImageInfo info;

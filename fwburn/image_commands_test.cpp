@@ -111,26 +111,77 @@ TEST_F(ImageCommands, QueryInJsonCarriesTheValuesOfTheTextForm) {
     for (const auto& c : cases) {
         std::vector<std::string> args = c.source;
         args.push_back("query");
-        const RunResult text = run("fwburn", args);
-        ASSERT_EQ(text.status, 0) << text.out;
-        args.insert(args.begin(), "--json");
-        const RunResult json = run("fwburn", args);
-        ASSERT_EQ(json.status, 0) << json.out;
-        EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line: " << json.out;
-        RunOptions parse;
-        parse.input = json.out;
-        const RunResult rebuilt = run_program("/usr/bin/python3", {"-c", TEXT_FROM_JSON}, parse);
-        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err << json.out;
         std::string rest = c.rest;
         if (const size_t at = rest.find("PATH"); at != std::string::npos) rest.replace(at, 4, path);
-        EXPECT_EQ(rebuilt.out, text.out + rest);
+        expect_json_rebuilds_text("fwburn", args, 0, TEXT_FROM_JSON, rest);
     }
 }
 
-TEST_F(ImageCommands, JsonIsOnlyForQuery) {
-    const RunResult r = run("fwburn", {"--json", "-i", save(build_hca_image()), "verify"});
+// verify's text form (with -crc) rebuilt from its JSON by a real parser: every
+// range, result and CRC has to come through for the two to be equal.
+const char* const VERIFY_TEXT_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+out = {"Failsafe": "\nFailsafe image:\n\n", "Short": "\nShort image:\n"}[d["image_type"]]
+prefixes = {"invariant": "Invariant      ", "image": "    "}
+ps_prefixes = {"primary": "Primary  ", "secondary": "Secondary"}
+prev = None
+for s in d["sections"]:
+    if prev is not None and s["copy"] != prev: out += "\n"
+    prev = s["copy"]
+    if s["result"] != "ok":
+        assert s["error"] is not None
+        out += s["error"] + "\n"
+    elif s["section"] == "Pointer Sector":
+        out += "%s Image /0x%08x-0x%08x (0x%06x)/ (Pointer Sector)- OK (CRC:0x%04x)\n" % (
+            ps_prefixes[s["copy"]], s["start"], s["end"], s["size"], s["crc"])
+    else:
+        out += "%s /0x%08x-0x%08x (0x%06x)/ (%s) - OK (CRC:0x%04x)\n" % (
+            prefixes.get(s["copy"], " " * 15), s["start"], s["end"], s["size"], s["section"], s["crc"])
+if d["result"] == "ok":
+    assert d["error"] is None
+    out += "\nFW Image verification succeeded. Image is OK.\n\n"
+else:
+    out += "\n*** ERROR *** FW Image verification failed. AN HCA DEVICE CAN NOT BOOT FROM THIS IMAGE.\n"
+print(out, end="")
+print(json.dumps({k: d[k] for k in ("source", "name", "device", "error")}, sort_keys=True), end="")
+)py";
+
+TEST_F(ImageCommands, VerifyInJsonCarriesEveryRangeOfTheTextForm) {
+    HcaImage unsigned_primary = build_hca_image();
+    unsigned_primary.set_word(0x10008, 0);
+    HcaImage bad_crc = build_hca_image();
+    bad_crc.set_word(bad_crc.images[0].find(1).crc_at(), 0);
+    HcaImageRecipe short_recipe;
+    short_recipe.failsafe = false;
+    flash_with(save(unsigned_primary, "unsigned.bin"));
+    const struct {
+        std::vector<std::string> source;
+        int status;
+        const char* rest;  // the members beyond the text form's
+    } cases[] = {
+        {{"-d", "hca"}, 0, R"({"device": "hca", "error": null, "name": "hca", "source": "flash"})"},
+        {{"-i", save(bad_crc, "bad.bin")},
+         1,
+         R"js({"device": null, "error": "                /0x000300f4-0x00030117 (0x000024)/ (DDR) /0x000300f4/ - )js"
+         R"js(wrong CRC (exp:0xc639, act:0x0)", "name": "PATH", "source": "image file"})js"},
+        {{"-i", save(build_hca_image(short_recipe), "short.bin")},
+         0,
+         R"({"device": null, "error": null, "name": "PATH", "source": "image file"})"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.source;
+        args.insert(args.begin(), "-crc");
+        args.push_back("verify");
+        std::string rest = c.rest;
+        if (const size_t at = rest.find("PATH"); at != std::string::npos) rest.replace(at, 4, c.source[1]);
+        expect_json_rebuilds_text("fwburn", args, c.status, VERIFY_TEXT_FROM_JSON, rest);
+    }
+}
+
+TEST_F(ImageCommands, JsonIsOnlyForQueryAndVerify) {
+    const RunResult r = run("fwburn", {"--json", "-i", save(build_hca_image()), "rb", "0", "4"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "*** ERROR *** Command \"verify\" has no JSON form (--json is for query).\n");
+    EXPECT_EQ(r.out, "*** ERROR *** Command \"rb\" has no JSON form (--json is for query and verify).\n");
 }
 
 TEST_F(ImageCommands, FailuresEndWithStatus1) {

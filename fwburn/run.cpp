@@ -69,7 +69,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
             return 1;
         }
     }
-    if (o.json && command->id != CMD_QUERY) {
+    if (o.json && command->id != CMD_QUERY && command->id != CMD_VERIFY) {
         printf(fwburn_msg::NO_JSON_FORM, command->name);
         return 1;
     }

@@ -42,17 +42,17 @@ inline constexpr char LABEL_BOOT2_SHORT[] = "%s /0x%08x/ (BOOT2)";
 inline constexpr char LABEL_BOOT2[] = "%s /0x%08x-0x%08x (0x%06x)/ (BOOT2)";
 inline constexpr char LABEL_POINTER_SECTOR[] = "%s Pointer Sector /0x%08x/";
 inline constexpr char LABEL_GENERAL_HEADER[] = "%s /0x%08x/ (GeneralHeader)";
-inline constexpr char LABEL_UNKNOWN_SECTION[] = "%s /0x%08x-0x%08x (0x%06x)/ (UNKNOWN SECTION TYPE (%d))";
-inline constexpr char SECTION_LABEL_DDR[] = "%s /0x%08x-0x%08x (0x%06x)/ (DDR)";
-inline constexpr char SECTION_LABEL_CONFIGURATION[] = "%s /0x%08x-0x%08x (0x%06x)/ (Configuration)";
-inline constexpr char SECTION_LABEL_JUMP_ADDRESSES[] = "%s /0x%08x-0x%08x (0x%06x)/ (Jump addresses)";
-inline constexpr char SECTION_LABEL_EMT_SERVICE[] = "%s /0x%08x-0x%08x (0x%06x)/ (EMT Service)";
-inline constexpr char SECTION_LABEL_ROM[] = "%s /0x%08x-0x%08x (0x%06x)/ (ROM)";
-inline constexpr char SECTION_LABEL_GUID[] = "%s /0x%08x-0x%08x (0x%06x)/ (GUID)";
-inline constexpr char SECTION_LABEL_BOARD_ID[] = "%s /0x%08x-0x%08x (0x%06x)/ (Board ID)";
-inline constexpr char SECTION_LABEL_USER_DATA[] = "%s /0x%08x-0x%08x (0x%06x)/ (User Data)";
-inline constexpr char SECTION_LABEL_FW_CONFIGURATION[] = "%s /0x%08x-0x%08x (0x%06x)/ (FW Configuration)";
-inline constexpr char SECTION_LABEL_IMAGE_INFO[] = "%s /0x%08x-0x%08x (0x%06x)/ (Image Info)";
+// A general section's label: prefix, first and last address, size, and the
+// name of its type (below) or the unknown-type text.
+inline constexpr char LABEL_SECTION[] = "%s /0x%08x-0x%08x (0x%06x)/ (%s)";
+inline constexpr char SECTION_UNKNOWN_TYPE[] = "UNKNOWN SECTION TYPE (%d)";
+// Names of the section types 1 to 10, in type order.
+inline constexpr const char* SECTION_TYPE_NAMES[] = {
+    "DDR", "Configuration", "Jump addresses", "EMT Service", "ROM", "GUID", "Board ID", "User Data",
+    "FW Configuration", "Image Info",
+};
+inline constexpr char SECTION_BOOT2[] = "BOOT2";
+inline constexpr char SECTION_POINTER_SECTOR[] = "Pointer Sector";
 inline constexpr char UNEXPECTED_SIZE[] = "%s /0x%08x/ - unexpected size (0x%x)\n";
 inline constexpr char WRONG_CRC[] = "%s /0x%08x/ - wrong CRC (exp:0x%x, act:0x%x)\n";
 inline constexpr char OK[] = "%s - OK\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/last_error.h"
@@ -11,11 +12,46 @@
 #include "fwburn/flash/image_source.h"
 #include "hcaimage/prolog_layout.h"
 
-// Where the walk prints its lines, and whether each OK line shows its CRC.
+// One range the walk checked, for a report that scripts read.
+struct CheckedRange {
+    const char* copy = "";  // which part of the image: the walk's current VerifyRecord::copy
+    std::string section;    // "BOOT2", "Pointer Sector", a type name; empty when its header was unreadable
+    uint32_t start = 0;
+    bool range_known = false;  // end and size were read (not for an unreadable or insane size)
+    uint32_t end = 0;          // the last byte
+    uint32_t size = 0;
+    bool crc_known = false;  // the computed CRC
+    uint16_t crc = 0;
+    const char* result = "";  // one of the CHECK_ texts below
+    std::string error;        // the failure's line, without its line end
+};
+
+inline constexpr char CHECK_OK[] = "ok";
+inline constexpr char CHECK_READ_ERROR[] = "read error";
+inline constexpr char CHECK_UNEXPECTED_SIZE[] = "unexpected size";
+inline constexpr char CHECK_WRONG_CRC[] = "wrong CRC";
+inline constexpr char CHECK_INVALID_SIGNATURE[] = "invalid signature";
+inline constexpr char CHECK_CHAIN_LOOPS[] = "chain does not end";
+
+// Names of the image parts that CheckedRange::copy takes.
+inline constexpr char COPY_INVARIANT[] = "invariant";
+inline constexpr char COPY_PRIMARY[] = "primary";
+inline constexpr char COPY_SECONDARY[] = "secondary";
+inline constexpr char COPY_IMAGE[] = "image";  // the one image of a short or new-generation source
+
+// Every check of a walk, in walk order.
+struct VerifyRecord {
+    const char* copy = COPY_IMAGE;
+    std::vector<CheckedRange> ranges;
+};
+
+// Where the walk prints its lines, and whether each OK line shows its CRC;
+// with a record, every check also lands there.
 struct VerifyOutput {
     MessageSink* out = &MessageSink::standard();
     bool print_crc = false;
-    static VerifyOutput silent() { return VerifyOutput{&MessageSink::silent(), false}; }
+    VerifyRecord* record = nullptr;
+    static VerifyOutput silent() { return VerifyOutput{&MessageSink::silent(), false, nullptr}; }
 };
 
 // A general section the walk checked.
@@ -27,6 +63,7 @@ struct WalkedSection {
 
 // What the walk leaves for other commands.
 struct VerifyResult {
+    bool form_known = false;  // the signature word was read, so failsafe and new_generation hold
     bool failsafe = false;
     bool new_generation = false;  // one image at 0, its prolog after the signature
     // One past the furthest section checked: how much of the source holds the image.

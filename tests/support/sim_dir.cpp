@@ -1,5 +1,6 @@
 #include "tests/support/sim_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,23 @@ RunResult SimDirTest::run(const std::string& program, const std::vector<std::str
 void SimDirTest::vtsim(const std::vector<std::string>& args) {
     const RunResult r = run("vtsim", args);
     ASSERT_EQ(r.status, 0) << "vtsim failed: " << r.out << r.err;
+}
+
+void SimDirTest::expect_json_rebuilds_text(const std::string& program, const std::vector<std::string>& args,
+                                           int status, const char* script, const std::string& rest,
+                                           const std::string& json_switch, size_t json_at) {
+    const RunResult text = run(program, args);
+    ASSERT_EQ(text.status, status) << text.out;
+    std::vector<std::string> with_json = args;
+    with_json.insert(with_json.begin() + std::min(json_at, with_json.size()), json_switch);
+    const RunResult json = run(program, with_json);
+    ASSERT_EQ(json.status, status) << json.out;
+    EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line: " << json.out;
+    RunOptions parse;
+    parse.input = json.out;
+    const RunResult rebuilt = run_program("/usr/bin/python3", {"-c", script}, parse);
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err << json.out;
+    EXPECT_EQ(rebuilt.out, text.out + rest);
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {

@@ -34,6 +34,13 @@ protected:
     RunResult run(const std::string& program, const std::vector<std::string>& args, RunOptions options = {});
     // Runs "vtsim" and fails the test when it does not succeed.
     void vtsim(const std::vector<std::string>& args);
+    // Runs the program with args, then with the switch json_switch (inserted at
+    // json_at) added; both must end with status, the second on one line. The
+    // Python script reads the JSON with a real parser and prints the text form
+    // rebuilt from it; the test expects the first run's output followed by rest.
+    void expect_json_rebuilds_text(const std::string& program, const std::vector<std::string>& args, int status,
+                                   const char* script, const std::string& rest, const std::string& json_switch = "--json",
+                                   size_t json_at = 0);
 
     const std::string& sim_dir() const { return dir_->path(); }
     std::string file(const std::string& name) const { return dir_->file(name); }
