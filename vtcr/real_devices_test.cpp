@@ -169,7 +169,7 @@ TEST_F(RealDevices, OpenFailuresNameTheCauseAndTheRemedy) {
     sys.add_pci("0000:03:00.0", 23108, IB_CLASS, std::vector<uint8_t>(0x10000, 0));  // 64 KiB: not CR-space
     sys.add_pci("0000:04:00.0", 0x11e8, 0x00ff00, {});                               // no BAR 0
     sys.add_pci("0000:05:00.0", 0x11e8, 0x00ff00, {0});
-    truncate(sys.resource("0000:05:00.0").c_str(), 0);  // BAR 0 without address space
+    ASSERT_EQ(truncate(sys.resource("0000:05:00.0").c_str(), 0), 0);  // BAR 0 without address space
 
     const struct {
         const char* name;
