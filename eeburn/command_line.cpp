@@ -12,7 +12,7 @@ namespace {
 enum class Match { EXACT, PREFIX, FIRST3 };
 
 enum class Action { DEVICE, IMAGE, VERSION, VERSION_REVISION, SILENT, YES, NOFS, GUID, SYSGUID, BSN, NDESC, FX3,
-                    PRIMARY, SECONDARY, EXTENDED_HELP, HELP };
+                    PRIMARY, SECONDARY, EXTENDED_HELP, HELP, JSON, LIST_SUPPORTED };
 
 struct Switch {
     const char* word;
@@ -43,6 +43,12 @@ const Switch SWITCHES[] = {
     {"-hh", Match::FIRST3, Action::EXTENDED_HELP, false, nullptr},
     {"-help", Match::PREFIX, Action::HELP, false, nullptr},
     {"--h", Match::FIRST3, Action::HELP, false, nullptr},
+    // Additions go last and match whole. Each starts with "--" and not "--h":
+    // no form above takes such a word (the leading-part forms need the second
+    // character of a word starting with "-d", "-i", "-y" or "-h"), so no
+    // switch or abbreviation changes meaning.
+    {"--json", Match::EXACT, Action::JSON, false, nullptr},
+    {"--list-supported", Match::EXACT, Action::LIST_SUPPORTED, false, nullptr},
 };
 
 const EeburnCommandInfo COMMANDS[] = {
@@ -118,6 +124,8 @@ int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
         case Action::SECONDARY: hex_target = &o.secondary; break;
         case Action::EXTENDED_HELP:
         case Action::HELP: print_help(sw->action == Action::EXTENDED_HELP); return 1;
+        case Action::JSON: o.json = true; break;
+        case Action::LIST_SUPPORTED: o.list_supported = true; break;
         }
         if (hex_target && parse_hex_u32(param, *hex_target) != NumStatus::OK) {
             error(format_text(eeburn_msg::BAD_HEX_SWITCH, arg, param));

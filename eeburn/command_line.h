@@ -29,6 +29,8 @@ struct EeburnOptions {
     uint32_t fx3 = 0x6C;
     uint32_t primary = 0;
     uint32_t secondary = 0;
+    bool json = false;            // --json: query and verify answer with one JSON object
+    bool list_supported = false;  // --list-supported: list the switches instead of a command
 };
 
 struct EeburnCommandLine {

@@ -179,6 +179,96 @@ TEST_F(EeburnRun, VerifyAndQueryFallBackToTheSecondaryCopy) {
     EXPECT_EQ(eeprom_bits("sw", 0x53)[0x12], 3);
 }
 
+// query's and verify's text forms rebuilt from their JSON by a real parser;
+// what the text does not show follows as one JSON line.
+const char* const QUERY_TEXT_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+labels = [("node_guid", "Node GUID"), ("system_image_guid", "System Image GUID"),
+          ("node_description", "Node Description"), ("board_serial_number", "Board Serial Number"), ("psid", "PSID")]
+print("\nQuery:\n" + "".join("  %-20s   %s\n" % (label, d.pop(key)) for key, label in labels), end="")
+print(json.dumps(d, sort_keys=True), end="")
+)py";
+
+const char* const VERIFY_TEXT_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+titles = {"primary": "Primary Image:\n", "secondary": "\nSecondary Image:\n"}
+out = ""
+for c in d["copies"]:
+    out += titles[c["copy"]] + "  DEV OFFSET SIZE   TYPE       STATUS\n"
+    for r in c["sections"]:
+        out += "  %02x  %06x %06x %-10s %s\n" % (r["i2c_address"], r["offset"], r["size"], r["type"], r["status"])
+    assert not c["sections"] or c["sections"][0]["i2c_address"] == c["i2c_address"]
+    assert (c["result"] == "ok") == (c["error"] is None)
+if d["result"] != "ok":
+    out += "-E- Image check failed: " + d["error"] + "\n"
+print(out, end="")
+rest = {k: d[k] for k in ("source", "name", "device")}
+rest["copies"] = [[c["copy"], c["i2c_address"], c["result"]] for c in d["copies"]]
+print(json.dumps(rest, sort_keys=True), end="")
+)py";
+
+TEST_F(EeburnRun, QueryAndVerifyInJsonCarryTheValuesOfTheTextForms) {
+    make_switch("sw", EEPROMS, false, FX3);
+    load("sw", image_of(0x11111111), true);
+    device("sw")->eeprom(0)[0x100] ^= 0x01;  // the primary copy is bad: query reads the secondary
+    make_switch("blank", EEPROMS, false, FX3);
+    const std::string path = img("good.img", image_of(0x11111111));
+    const struct {
+        std::vector<std::string> args;
+        const char* script;
+        int status;
+        std::string rest;
+    } cases[] = {
+        {{"-d", "sw", "query"}, QUERY_TEXT_FROM_JSON, 0,
+         R"({"active_copy": "secondary", "device": "sw", "device_id": 47396, "i2c_address": 82, "kind": "switch", )"
+         R"("name": "sw", "part": "VT47396", "source": "device"})"},
+        {{"-i", path, "query"}, QUERY_TEXT_FROM_JSON, 0,
+         // The file names no DEVICE_TYPE.
+         R"({"active_copy": "primary", "device": null, "device_id": null, "i2c_address": 80, "kind": "switch", )"
+         R"("name": ")" + path + R"(", "part": null, "source": "image file"})"},
+        {{"-d", "sw", "verify"}, VERIFY_TEXT_FROM_JSON, 0,
+         R"({"copies": [["primary", 80, "failed"], ["secondary", 82, "ok"]], "device": "sw", "name": "sw", )"
+         R"("source": "device"})"},
+        {{"-d", "blank", "-pe", "50", "verify"}, VERIFY_TEXT_FROM_JSON, 1,
+         R"({"copies": [["primary", 80, "failed"]], "device": "blank", "name": "blank", "source": "device"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        expect_json_rebuilds_text("eeburn", c.args, c.status, c.script, c.rest);
+    }
+}
+
+TEST_F(EeburnRun, TheNewSwitchesAreWholeWordsBesideTheOldForms) {
+    make_switch("sw", EEPROMS, false, FX3);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"--json", "-d", "sw", "ri", "x.img"}, 1,
+         "-E- Command \"ri\" has no JSON form (--json is for query and verify).\n"},
+        {{"--list-supported", "-d", "sw", "query"}, 1, "-E- No command is allowed with --list-supported.\n"},
+        {{"--list-supported"}, 0,
+         "Switches:\n"
+         "  PART      DEVICE ID  IMAGE BUILT BY (fwgen -dev_type)\n"
+         "  VT43132   43132      -\n"
+         "  VT47396   47396      VT47396\n"},
+        {{"--list-supported", "--json"}, 0,
+         R"({"switches": [{"part": "VT43132", "device_id": 43132, "fwgen_dev_type": null}, )"
+         R"({"part": "VT47396", "device_id": 47396, "fwgen_dev_type": "VT47396"}]})" "\n"},
+        {{"--js", "-d", "sw", "query"}, 1, "-E- Invalid switch \"--js\" is specified.\n\n"},
+        {{"--list", "query"}, 1, "-E- Invalid switch \"--list\" is specified.\n\n"},
+        {{"--hjson"}, 1, "..."},  // still the help
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const RunResult r = eeburn(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.out == "...") EXPECT_NE(r.out.find("EEBURN - "), std::string::npos) << r.out;
+        else EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST_F(EeburnRun, CommandLine) {
     make_switch("sw", EEPROMS, false, 0x04030A00);
     struct Case {

@@ -41,11 +41,22 @@ struct EepromImage {
     void clear();
 };
 
+// One row of a scan's table.
+struct ScanRow {
+    uint8_t i2cAddress = 0;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    std::string type;
+    std::string status;  // "OK" or the failure's text
+};
+
 // Reads the copy that begins at offset 0 of the EEPROM at i2cAddress into
 // image and gives the device the image's convertor. With print (non-null) a
 // table row per section goes there. Stops after LAST, or with upToJump already
-// after the first JUMP. A failure keeps the sections read before it.
-bool scan(EepromBase& device, uint8_t i2cAddress, EepromImage& image, FILE* print, bool upToJump, LastError& err);
+// after the first JUMP. A failure keeps the sections read before it. With
+// rows, the table's rows also land there.
+bool scan(EepromBase& device, uint8_t i2cAddress, EepromImage& image, FILE* print, bool upToJump, LastError& err,
+          std::vector<ScanRow>* rows = nullptr);
 
 // Fills the image's fields from its first SPECIAL section and its PSID section.
 bool getSpecialFields(EepromImage& image, LastError& err);

@@ -9,16 +9,23 @@ using namespace swimage;
 
 namespace {
 
-void print_row(FILE* print, uint8_t a, uint32_t offset, uint32_t size, uint32_t type, const char* status) {
-    if (print)
-        fprintf(print, eeburn_device_msg::SCAN_ROW_FORMAT, a, offset, size, section_type_text(type).c_str(), status);
+// Where a scan's table goes: printed rows, and the same rows for a record.
+struct ScanOut {
+    FILE* print;
+    std::vector<ScanRow>* rows;
+};
+
+void print_row(const ScanOut& o, uint8_t a, uint32_t offset, uint32_t size, uint32_t type, const char* status) {
+    if (o.print)
+        fprintf(o.print, eeburn_device_msg::SCAN_ROW_FORMAT, a, offset, size, section_type_text(type).c_str(), status);
+    if (o.rows) o.rows->push_back({a, offset, size, section_type_text(type), status});
 }
 
 // Records a failure on the section's row and in err.
-bool row_failed(FILE* print, uint8_t a, uint32_t offset, uint32_t size, uint32_t type, LastError& err,
+bool row_failed(const ScanOut& o, uint8_t a, uint32_t offset, uint32_t size, uint32_t type, LastError& err,
                 const std::string& text) {
     err.fail_text(text);
-    print_row(print, a, offset, size, type, text.c_str());
+    print_row(o, a, offset, size, type, text.c_str());
     return false;
 }
 
@@ -43,38 +50,40 @@ void EepromImage::clear() {
     fields.clear();
 }
 
-bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool upToJump, LastError& err) {
+bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool upToJump, LastError& err,
+          std::vector<ScanRow>* rows) {
+    const ScanOut out{print, rows};
     if (print) fprintf(print, eeburn_device_msg::SCAN_HEADER_FORMAT, "DEV", "OFFSET", "SIZE", "TYPE", "STATUS");
 
     EepromSection pll{"", a, 0, 0, SECT_PLL, {}};
     if (!device.read(a, 0, PLL_AREA_SIZE, pll.bytes))
-        return row_failed(print, a, 0, PLL_AREA_SIZE, SECT_PLL, err, device.err_text());
+        return row_failed(out, a, 0, PLL_AREA_SIZE, SECT_PLL, err, device.err_text());
     const uint8_t sum = pll_sum(pll.bytes.data());
     if (sum != PLL_SUM)
-        return row_failed(print, a, 0, PLL_AREA_SIZE, SECT_PLL, err,
+        return row_failed(out, a, 0, PLL_AREA_SIZE, SECT_PLL, err,
                           format_text(eeburn_device_msg::BAD_PLL, PLL_SUM, sum));
-    print_row(print, a, 0, PLL_AREA_SIZE, SECT_PLL, eeburn_device_msg::SCAN_STATUS_OK);
+    print_row(out, a, 0, PLL_AREA_SIZE, SECT_PLL, eeburn_device_msg::SCAN_STATUS_OK);
     image.sections.push_back(std::move(pll));
 
     EepromSection boot{"", a, BOOT_OFFSET, BOOT_OFFSET, SECT_BOOT, {}};
     std::vector<uint8_t> count;
     const uint32_t count_at = BOOT_OFFSET + BOOT_COUNT_OFFSET;
     if (!device.read(a, count_at, 4, count))
-        return row_failed(print, a, BOOT_OFFSET, 0, SECT_BOOT, err, device.err_text());
+        return row_failed(out, a, BOOT_OFFSET, 0, SECT_BOOT, err, device.err_text());
     const uint32_t words = get_be32(count.data());
     const uint32_t boot_size = boot_section_size(words);
     if (!boot_words_ok(words))
-        return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
+        return row_failed(out, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
                           format_text(eeburn_device_msg::BOOT_TOO_BIG, a, count_at, uint32_t(4 * words)));
     // The EEPROM table is the first 8 boot words; a shorter boot section has none.
     if (words < uint32_t(TABLE_ENTRIES))
-        return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
+        return row_failed(out, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
                           format_text(eeburn_device_msg::BOOT_TOO_SMALL, a, count_at, uint32_t(4 * words)));
     if (!device.read(a, BOOT_OFFSET, boot_size, boot.bytes))
-        return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, device.err_text());
+        return row_failed(out, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, device.err_text());
     std::string bad;
-    if (!crc_ok(boot.bytes, bad)) return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, bad);
-    print_row(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, eeburn_device_msg::SCAN_STATUS_OK);
+    if (!crc_ok(boot.bytes, bad)) return row_failed(out, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, bad);
+    print_row(out, a, BOOT_OFFSET, boot_size, SECT_BOOT, eeburn_device_msg::SCAN_STATUS_OK);
 
     if (!image.convertor.initFromBytes(boot.bytes.data() + BOOT_TABLE_OFFSET))
         return err.fail(eeburn_device_msg::CONVERTOR_INIT_FAILED);
@@ -92,15 +101,15 @@ bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool u
         const EepromSegment at = image.convertor.toDevice(addr);
         std::vector<uint8_t> header;
         if (!device.readLinear(addr + 4, 4, header))
-            return row_failed(print, at.i2cAddress, at.offset, 0, SECT_UNKNOWN, err, device.err_text());
+            return row_failed(out, at.i2cAddress, at.offset, 0, SECT_UNKNOWN, err, device.err_text());
         const uint32_t word = get_be32(header.data());
         const uint32_t type = header_type(word);
         const uint32_t size = chained_section_size(header_length(word));
         EepromSection s{"", at.i2cAddress, at.offset, addr, uint8_t(type), {}};
         if (!device.readLinear(addr, size, s.bytes))
-            return row_failed(print, at.i2cAddress, at.offset, size, type, err, device.err_text());
-        if (!crc_ok(s.bytes, bad)) return row_failed(print, at.i2cAddress, at.offset, size, type, err, bad);
-        print_row(print, at.i2cAddress, at.offset, size, type, eeburn_device_msg::SCAN_STATUS_OK);
+            return row_failed(out, at.i2cAddress, at.offset, size, type, err, device.err_text());
+        if (!crc_ok(s.bytes, bad)) return row_failed(out, at.i2cAddress, at.offset, size, type, err, bad);
+        print_row(out, at.i2cAddress, at.offset, size, type, eeburn_device_msg::SCAN_STATUS_OK);
         image.sections.push_back(std::move(s));
         length += size;
         // LAST ends the image in either mode: an image without main code has no JUMP.

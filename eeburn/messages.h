@@ -97,7 +97,15 @@ inline constexpr char FAILSAFE_PREFIX[] = "Failsafe ";
 inline constexpr char IMAGE_CHECK_FAILED[] = "Image check failed: %s";
 inline constexpr char QUERY_FAILED[] = "Image query failed: %s";
 inline constexpr char MISSING_COMMAND_PARAMETER[] = "Command \"%s\": Missing parameter <%s> ";
+inline constexpr char NO_JSON_FORM[] = "Command \"%s\" has no JSON form (--json is for query and verify).";
+inline constexpr char NO_COMMAND_WITH_LIST[] = "No command is allowed with --list-supported.";
 inline constexpr char BAD_RB_ARGUMENT[] = "Bad argument #%d (%s) for rb command (%s). Expecting a hexadecimal integer.";
+
+// --list-supported.
+inline constexpr char SUPPORTED_TITLE[] = "Switches:\n";
+inline constexpr char SUPPORTED_HEADER[] = "  %-9s %-10s %s\n";
+inline constexpr char SUPPORTED_ROW[] = "  %-9s %-10u %s\n";
+inline constexpr char SUPPORTED_NO_BUILD[] = "-";
 
 // The inputs of a command, and the inputs given.
 inline constexpr char INPUTS_BOTH[] = "both an image file and a device";

@@ -6,6 +6,7 @@
 #include "eeburn/command_line.h"
 #include "eeburn/eeprom.h"
 #include "eeburn/eeprom_image_file.h"
+#include "eeburn/json_forms.h"
 #include "eeburn/messages.h"
 #include "eeburn/switch_burner.h"
 #include "swimage/switch_layout.h"
@@ -51,15 +52,49 @@ int burn(Eeprom& device, EepromImageFile& file, SwitchBurner& burner, const Eebu
     return 0;
 }
 
+JsonSource json_source(const EeburnOptions& o) {
+    return o.image.empty() ? JsonSource{"device", o.device, o.device} : JsonSource{"image file", o.image, ""};
+}
+
+int query_in_json(Eeprom& device, EepromImageFile& file, SwitchBurner& burner, const EeburnOptions& o) {
+    EepromBase& source = o.image.empty() ? static_cast<EepromBase&>(device) : file;
+    SwitchQuery q;
+    if (!burner.queryRecord(source, source.primaryAddress(), source.secondaryAddress(), q))
+        return error(format_text(eeburn_msg::QUERY_FAILED, burner.err()));
+    std::optional<uint32_t> id;
+    uint32_t read_id = 0;
+    if (!o.image.empty()) {
+        if (file.deviceType()) id = file.deviceType();
+    } else if (device.readDeviceId(read_id)) {
+        id = read_id;
+    }
+    printf("%s\n", query_json(json_source(o), q, id).c_str());
+    return 0;
+}
+
+int verify_in_json(EepromBase& source, SwitchBurner& burner, const EeburnOptions& o) {
+    SwitchVerify record;
+    const bool ok = burner.verifyCommand(source, source.primaryAddress(), source.secondaryAddress(), false, &record);
+    printf("%s\n", verify_json(json_source(o), record, ok, ok ? "" : burner.err_text()).c_str());
+    return ok ? 0 : 1;
+}
+
 int run_sequence(int argc, char** argv) {
     if (argc < 2) print_help(false);
     EeburnCommandLine cl;
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed >= 0) return parsed;
     const EeburnOptions& o = cl.options;
+    if (o.list_supported) {
+        if (cl.has_command) return error(eeburn_msg::NO_COMMAND_WITH_LIST);
+        print_supported(o.json);
+        return 0;
+    }
     if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);
     const EeburnCommandInfo* command = find_command(cl.command);
     if (!command) return error(format_text(eeburn_msg::INVALID_COMMAND, cl.command.c_str()));
+    if (o.json && command->id != CMD_QUERY && command->id != CMD_VERIFY)
+        return error(format_text(eeburn_msg::NO_JSON_FORM, command->name));
     if (!CheckCommandInputs(*command, input_state(o))) return 1;
     if (!CheckMaxCmdArguments(*command, int(cl.params.size()))) return 1;
 
@@ -91,10 +126,12 @@ int run_sequence(int argc, char** argv) {
             return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;
     case CMD_QUERY:
+        if (o.json) return query_in_json(device, file, burner, o);
         if (!burner.query(source, source.primaryAddress(), source.secondaryAddress()))
             return error(format_text(eeburn_msg::QUERY_FAILED, burner.err()));
         return 0;
     case CMD_VERIFY:
+        if (o.json) return verify_in_json(source, burner, o);
         if (!burner.verifyCommand(source, source.primaryAddress(), source.secondaryAddress(), true))
             return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;

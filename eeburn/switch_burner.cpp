@@ -221,27 +221,43 @@ bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
     return true;
 }
 
-bool SwitchBurner::verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print) {
+bool SwitchBurner::verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print,
+                                 SwitchVerify* record) {
     FILE* table = print ? out_ : nullptr;
+    // A copy's scan, into the record when there is one.
+    auto scan_copy = [&](uint8_t a, EepromImage& image, CopyCheck* check) {
+        const bool ok = scan(device, a, image, table, false, *this, check ? &check->rows : nullptr);
+        if (check) {
+            check->scanned = true;
+            check->i2cAddress = a;
+            check->ok = ok;
+            if (!ok) check->error = err_text();
+        }
+        return ok;
+    };
     if (print) fputs(eeburn_msg::PRIMARY_TITLE, out_);
     EepromImage image1;
-    if (!scan(device, primary, image1, table, false, *this) && !device.convertor() && secondary == 0) return false;
+    if (!scan_copy(primary, image1, record ? &record->primary : nullptr) && !device.convertor() && secondary == 0)
+        return false;
     if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
     if (print) fputs(eeburn_msg::SECONDARY_TITLE, out_);
     EepromImage image2;
-    return scan(device, secondary, image2, table, false, *this);
+    return scan_copy(secondary, image2, record ? &record->secondary : nullptr);
 }
 
-bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary) {
+bool SwitchBurner::queryRecord(EepromBase& device, uint8_t primary, uint8_t secondary, SwitchQuery& q) {
     EepromImage image1, image2;
     EepromImage* used = &image1;
+    q.i2cAddress = primary;
     if (!scan(device, primary, image1, nullptr, false, *this)) {
         if (!device.convertor() && secondary == 0) return false;
         if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
         if (!scan(device, secondary, image2, nullptr, true, *this)) return fail(eeburn_msg::NO_VALID_IMAGE);
         used = &image2;
+        q.secondary = true;
+        q.i2cAddress = secondary;
     }
-    fputs(eeburn_msg::QUERY_TITLE, out_);
+    q.found = true;
     if (!getSpecialFields(*used, *this)) return false;
     for (uint32_t id : {FIELD_NODE_GUID, FIELD_SYSTEM_IMAGE_GUID, FIELD_NODE_DESCRIPTION, FIELD_BOARD_SERIAL_NUMBER,
                         FIELD_PSID}) {
@@ -249,9 +265,17 @@ bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary)
         std::string text;
         if (it == used->fields.end() ? !fieldToText({}, 0, text, *this) : !fieldToText(it->second.bytes, id, text, *this))
             return false;
-        fprintf(out_, eeburn_msg::QUERY_ROW, field_label(id).c_str(), text.c_str());
+        q.fields.emplace_back(id, text);
     }
     return true;
+}
+
+bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary) {
+    SwitchQuery q;
+    const bool ok = queryRecord(device, primary, secondary, q);
+    if (q.found) fputs(eeburn_msg::QUERY_TITLE, out_);
+    for (const auto& [id, text] : q.fields) fprintf(out_, eeburn_msg::QUERY_ROW, field_label(id).c_str(), text.c_str());
+    return ok;
 }
 
 bool SwitchBurner::readImage(Eeprom& device, const char* path) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/last_error.h"
@@ -16,6 +18,28 @@
 
 // Field values the user gave, by field id.
 using UserFields = std::map<uint32_t, std::vector<uint8_t>>;
+
+// What query found, for its text and JSON forms.
+struct SwitchQuery {
+    bool found = false;      // a valid copy was chosen; its fields follow
+    bool secondary = false;  // the copy used is the secondary one
+    uint8_t i2cAddress = 0;  // the EEPROM that copy begins in
+    std::vector<std::pair<uint32_t, std::string>> fields;  // id and text, in query order, up to a failure
+};
+
+// One copy as the verify command scanned it.
+struct CopyCheck {
+    bool scanned = false;
+    uint8_t i2cAddress = 0;
+    bool ok = false;
+    std::string error;  // why the scan failed
+    std::vector<ScanRow> rows;
+};
+
+// Both copies of the verify command; the secondary decides its result.
+struct SwitchVerify {
+    CopyCheck primary, secondary;
+};
 
 class SwitchBurner : public LastError {
 public:
@@ -33,8 +57,12 @@ public:
                      const char* label);
     // The bb command's write pass: every block of the file as it is.
     bool burnBlock(Eeprom& device, EepromImageFile& file);
-    bool verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print);
+    // With a record, the copies' tables also land there.
+    bool verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print,
+                       SwitchVerify* record = nullptr);
     bool query(EepromBase& device, uint8_t primary, uint8_t secondary);
+    // query's work without its output: which copy, and the fields' texts.
+    bool queryRecord(EepromBase& device, uint8_t primary, uint8_t secondary, SwitchQuery& q);
     bool readImage(Eeprom& device, const char* path);
     bool readBlock(Eeprom& device, uint8_t i2cAddress, uint32_t offset, uint32_t size, const char* path);
     bool ask(const char* question, bool def);
