@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/last_error.h"
@@ -58,6 +59,7 @@ private:
     const ServedDevice* find(uint64_t guid) const;
 
     std::vector<ServedDevice> devices_;
+    std::unordered_map<uint64_t, const ServedDevice*> by_guid_;  // node and port GUIDs
     ServerOptions options_;
     SocketLayer layer_;
     int listener_;
