@@ -50,30 +50,8 @@ Scan scan(const char* text, int base) {
 }
 
 template <typename U>
-bool to_unsigned(const char* text, int base, U& out) {
+NumStatus to_unsigned(const char* text, int base, U& out) {
     const Scan s = scan(text, base);
-    if (!s.whole) return false;
-    const U max = std::numeric_limits<U>::max();
-    if (s.overflow || s.magnitude > max) out = max;
-    else out = s.negative ? static_cast<U>(U(0) - static_cast<U>(s.magnitude)) : static_cast<U>(s.magnitude);
-    return true;
-}
-
-template <typename S>
-bool to_signed(const char* text, S& out) {
-    const Scan s = scan(text, 0);
-    if (!s.whole) return false;
-    using U = std::make_unsigned_t<S>;
-    const U max = static_cast<U>(std::numeric_limits<S>::max());
-    if (!s.negative) out = (s.overflow || s.magnitude > max) ? std::numeric_limits<S>::max() : static_cast<S>(s.magnitude);
-    else if (s.overflow || s.magnitude > uint64_t(max) + 1) out = std::numeric_limits<S>::min();
-    else out = static_cast<S>(U(0) - static_cast<U>(s.magnitude));
-    return true;
-}
-
-template <typename U>
-NumStatus hex(const char* text, U& out) {
-    const Scan s = scan(text, 16);
     if (!s.whole) return NumStatus::INVALID;
     const U max = std::numeric_limits<U>::max();
     if (s.overflow || s.magnitude > max) {
@@ -84,14 +62,39 @@ NumStatus hex(const char* text, U& out) {
     return NumStatus::OK;
 }
 
+template <typename S>
+NumStatus to_signed(const char* text, S& out) {
+    const Scan s = scan(text, 0);
+    if (!s.whole) return NumStatus::INVALID;
+    using U = std::make_unsigned_t<S>;
+    const U max = static_cast<U>(std::numeric_limits<S>::max());
+    if (!s.negative) {
+        if (s.overflow || s.magnitude > max) {
+            out = std::numeric_limits<S>::max();
+            return NumStatus::OUT_OF_RANGE;
+        }
+        out = static_cast<S>(s.magnitude);
+    } else if (s.overflow || s.magnitude > uint64_t(max) + 1) {
+        out = std::numeric_limits<S>::min();
+        return NumStatus::OUT_OF_RANGE;
+    } else {
+        out = static_cast<S>(U(0) - static_cast<U>(s.magnitude));
+    }
+    return NumStatus::OK;
+}
+
 }  // namespace
 
-bool parse_u32(const char* text, uint32_t& out) { return to_unsigned(text, 0, out); }
-bool parse_u64(const char* text, uint64_t& out) { return to_unsigned(text, 0, out); }
-bool parse_i32(const char* text, int32_t& out) { return to_signed(text, out); }
-bool parse_i64(const char* text, int64_t& out) { return to_signed(text, out); }
-NumStatus parse_hex_u64(const char* text, uint64_t& out) { return hex(text, out); }
-NumStatus parse_hex_u32(const char* text, uint32_t& out) { return hex(text, out); }
+NumStatus parse_auto_u32(const char* text, uint32_t& out) { return to_unsigned(text, 0, out); }
+NumStatus parse_auto_u64(const char* text, uint64_t& out) { return to_unsigned(text, 0, out); }
+NumStatus parse_auto_i32(const char* text, int32_t& out) { return to_signed(text, out); }
+NumStatus parse_auto_i64(const char* text, int64_t& out) { return to_signed(text, out); }
+bool parse_u32(const char* text, uint32_t& out) { return parse_auto_u32(text, out) != NumStatus::INVALID; }
+bool parse_u64(const char* text, uint64_t& out) { return parse_auto_u64(text, out) != NumStatus::INVALID; }
+bool parse_i32(const char* text, int32_t& out) { return parse_auto_i32(text, out) != NumStatus::INVALID; }
+bool parse_i64(const char* text, int64_t& out) { return parse_auto_i64(text, out) != NumStatus::INVALID; }
+NumStatus parse_hex_u64(const char* text, uint64_t& out) { return to_unsigned(text, 16, out); }
+NumStatus parse_hex_u32(const char* text, uint32_t& out) { return to_unsigned(text, 16, out); }
 
 bool parse_dec_u32(const char* text, uint32_t& out) {
     if (*text < '0' || *text > '9') return false;

@@ -73,6 +73,38 @@ TEST(Numbers, AutomaticBaseSignedAndWide) {
     EXPECT_EQ(s, 0777);
 }
 
+TEST(Numbers, AutomaticBaseVerdicts) {
+    struct Case {
+        const char* text;
+        NumStatus u32, i32, u64, i64;
+    } cases[] = {
+        {"4294967295", NumStatus::OK, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"-1", NumStatus::OK, NumStatus::OK, NumStatus::OK, NumStatus::OK},
+        {"-4294967295", NumStatus::OK, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"-4294967296", NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"0x100000000", NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"-2147483648", NumStatus::OK, NumStatus::OK, NumStatus::OK, NumStatus::OK},
+        {"-2147483649", NumStatus::OK, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"0xffffffffffffffff", NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE, NumStatus::OK,
+         NumStatus::OUT_OF_RANGE},
+        {"-0x8000000000000000", NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE, NumStatus::OK, NumStatus::OK},
+        {"0x1234567890abcdef1234", NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE, NumStatus::OUT_OF_RANGE,
+         NumStatus::OUT_OF_RANGE},
+        {"12abc", NumStatus::INVALID, NumStatus::INVALID, NumStatus::INVALID, NumStatus::INVALID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint32_t u32 = 0;
+        int32_t i32 = 0;
+        uint64_t u64 = 0;
+        int64_t i64 = 0;
+        EXPECT_EQ(parse_auto_u32(c.text, u32), c.u32);
+        EXPECT_EQ(parse_auto_i32(c.text, i32), c.i32);
+        EXPECT_EQ(parse_auto_u64(c.text, u64), c.u64);
+        EXPECT_EQ(parse_auto_i64(c.text, i64), c.i64);
+    }
+}
+
 TEST(Numbers, Hexadecimal) {
     struct Case {
         const char* text;

@@ -28,6 +28,7 @@ struct Adapter {
 const Adapter AMD = {"amd-4m", "23108", false, 0x10000, 2};
 const Adapter INTEL = {"intel-4m", "23108", false, 0x20000, 2};
 const Adapter SPI = {"spi-2m", "25204", true, 0x10000, 1};
+const Adapter NEW_GEN = {"spi-4m", "25408", false, 0x10000, 2};  // SPI flash always: no strap to give
 
 const uint64_t BOARD_GUID = 0x0002C90000001000;
 
@@ -458,7 +459,7 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
 // the board's GUIDs into the first four entries of its GUID section and keeps
 // its MAC addresses after them.
 TEST_F(BurnTest, NewGenerationImageBurnsWithoutFailsafe) {
-    create(AMD);
+    create(NEW_GEN);
     load(build_hca_image(recipe(1)));
     HcaImageRecipe new_gen = recipe(2);
     new_gen.failsafe = false;

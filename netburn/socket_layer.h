@@ -38,6 +38,8 @@ public:
     // Listens on the loopback-or-any address; port 0 picks a free one, which
     // bound_port then tells.
     bool listen(int socket, unsigned port, bool loopback_only);
+    // Listens on one IPv4 address (network order, as resolve gives it).
+    bool listen_on(int socket, uint32_t address, unsigned port);
     unsigned bound_port(int socket);
     // The accepted socket or INVALID; peer as "host" and port.
     int accept(int socket, std::string& peer_host, unsigned& peer_port);

@@ -23,13 +23,6 @@ std::string package_file() {
     return std::string();
 }
 
-bool built(const std::string& program) {
-    std::istringstream list(FWSUITE_BUILT_PROGRAMS);
-    for (std::string p; std::getline(list, p, ',');)
-        if (p == program) return true;
-    return false;
-}
-
 // The package unpacked once per test program.
 class Unpacked {
 public:
@@ -83,13 +76,10 @@ class PackagedProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(PackagedProgram, RunsFromThePackageWithNothingOnPath) {
     const ProgramCase& c = GetParam();
-    if (!built(c.program))
-        GTEST_SKIP() << c.program << " is not in this build yet (its program has not landed), so the package "
-                     << "does not carry it";
     const Unpacked& u = Unpacked::get();
     ASSERT_EQ(u.problem(), "");
     const std::string path = u.root(std::string("usr/bin/") + c.program);
-    ASSERT_TRUE(fs::exists(path)) << c.program << " is built but not in the package";
+    ASSERT_TRUE(fs::exists(path)) << c.program << " is not in the package";
     EXPECT_TRUE(fs::exists(u.root(std::string("usr/share/man/man1/") + c.program + ".1.gz")))
         << "no manual page for " << c.program;
 

@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
 # The main job on a simulated adapter: build a firmware image from the example source and board file,
 # install it on the blank flash, build a newer one and update failsafe, and query and verify after each step.
-# Then the same for a simulated switch's EEPROMs, and then for a fabric: three adapters and a switch served by
+# Then a new-generation adapter's first install, the same for a simulated switch's EEPROMs, and then for a fabric: three adapters and a switch served by
 # the simulated fabric server and burnt remotely in one run per image.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >/dev/null
+printf '=== Installing what is missing and building the tools into %s\n' "$BUILD_DIR"
+printf '    (the first build takes a few minutes; later runs only check)\n'
+# The build's own lines are many: show how far it is on one line that redraws itself, and
+# the end of its log only when it fails.
+BUILD_LOG="$(mktemp "${TMPDIR:-/tmp}/fwdemo-build-XXXXXX")"
+BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" >"$BUILD_LOG" 2>&1 &
+BUILD_PID=$!
+while kill -0 "$BUILD_PID" 2>/dev/null; do
+  progress="$(grep -o '^\[ *[0-9]*%\]' "$BUILD_LOG" | tail -n 1 || true)"
+  installing="$(grep -m1 '^Installing missing packages' "$BUILD_LOG" || true)"
+  printf '\r    %s' "${progress:-${installing:-configuring}}"
+  sleep 0.5
+done
+if ! wait "$BUILD_PID"; then
+  printf '\n    the build failed; the end of its log:\n'
+  tail -n 40 "$BUILD_LOG"
+  rm -f "$BUILD_LOG"
+  exit 1
+fi
+rm -f "$BUILD_LOG"
+printf '\r    built.%60s\n' ''
 BIN="$BUILD_DIR/bin"
 EXAMPLES="$ROOT/examples"
 
@@ -61,6 +81,15 @@ run "$BIN/fwburn" -d "$DEV" query
 run "$BIN/fwburn" -d "$DEV" verify
 
 say "Done: the adapter runs firmware 1.3.0 with the board's GUIDs"
+
+NG=demo_newgen
+say "A new-generation adapter (device id 25408, SPI flash): its image has no failsafe area, so it is burnt with -nofs"
+run "$BIN/vtsim" create "$NG" --dev-id 25408
+run "$BIN/fwgen" -fw "$EXAMPLES/vt25408_newgen.fw" -conf "$EXAMPLES/vt25408_newgen.ini" -dev_type VT25408 \
+  -wrimage "$WORK/ng-1.2.0.bin" -format binary
+run "$BIN/fwburn" -d "$NG" -i "$WORK/ng-1.2.0.bin" -nofs -guid 0x0002c90000005000 -use_image_ps -y burn
+run "$BIN/fwburn" -d "$NG" query
+run "$BIN/fwburn" -d "$NG" verify
 
 missing=()
 need eeburn fwgen

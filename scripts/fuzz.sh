@@ -23,7 +23,7 @@ TARGET="${1:-all}"
 SECONDS_EACH="${2:-60}"
 
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
-  "$ROOT/scripts/setup.sh"
+  "$ROOT/scripts/setup.sh" --test
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFWSUITE_FUZZ=ON >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzzers >/dev/null
 fi

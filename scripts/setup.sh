@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the benchmarks need.
-# Idempotent: runs apt-get (and apt-get update) only when something is missing.
+# Installs the Debian packages the suite needs. Idempotent: runs apt-get (and apt-get update)
+# only when something is missing.
+#   scripts/setup.sh          what building and running the tools needs
+#   scripts/setup.sh --test   that and what the whole test suite needs besides: the Windows
+#                             cross-build and wine, the fuzzing compiler, the package checks
+#                             (scripts/test.sh and CI call it so)
 set -euo pipefail
 
+# Building and running the tools (the build always builds the unit tests and benchmarks too).
 PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-          zlib1g-dev libexpat1-dev libperl-dev perl g++-mingw-w64-x86-64 wine wine64
-          dpkg-dev lintian groff man-db
-          clang libclang-rt-14-dev)  # clang: the fuzz targets (scripts/fuzz.sh)
+          zlib1g-dev libexpat1-dev libperl-dev perl)
+# The rest of the test suite.
+TEST_PACKAGES=(g++-mingw-w64-x86-64 wine wine64  # the Windows programs and their tests
+               dpkg-dev lintian groff man-db     # the package and its manual pages
+               clang libclang-rt-14-dev          # the fuzz targets (scripts/fuzz.sh)
+               tcl)                              # the reference list reader of the fabric tests
+
+case "${1:-}" in
+  "") ;;
+  --test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

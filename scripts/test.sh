@@ -6,6 +6,8 @@
 #                                build folder <repo>/build-sanitize (or $BUILD_DIR)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The tests need more than the build: the cross compiler, wine, clang, the package tools.
+"$ROOT/scripts/setup.sh" --test
 
 if [ "${1:-}" = --sanitize ]; then
   BUILD_DIR="${BUILD_DIR:-$ROOT/build-sanitize}"
@@ -28,5 +30,5 @@ BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh"
 if command -v clang++ >/dev/null; then
   "$ROOT/scripts/fuzz.sh" --check
 else
-  echo "clang++ not found: the fuzz targets are not run (scripts/setup.sh installs it)"
+  echo "clang++ not found: the fuzz targets are not run (scripts/setup.sh --test installs it)"
 fi

@@ -9,18 +9,23 @@
 //   address lines while they are outputs (0xF008C) in plain GPIO mode (0xF0094,
 //   0xF009C clear);
 // - the parallel flash gateway and scratchpad (parallel adapters 23108, 25208)
-//   and the SPI gateway (24204, 25204 with SPI flash type).
+//   and the SPI gateway (24204, 25204 with SPI flash type, and the
+//   new-generation adapters).
 // Every other word reads back what was written.
 #include <cstring>
 
+#include "sim/adapter_kind.h"
 #include "sim/gateways.h"
 
 namespace sim::models {
 
 namespace {
 
-bool parallel_adapter(const DeviceConfig& c) { return c.dev_id == 23108 || c.dev_id == 25208; }
-bool spi_adapter(const DeviceConfig& c) { return (c.dev_id == 24204 || c.dev_id == 25204) && c.flash_type == 1; }
+bool parallel_adapter(const DeviceConfig& c) { return adapter_kind(c.dev_id) == AdapterKind::PARALLEL; }
+bool spi_adapter(const DeviceConfig& c) {
+    const AdapterKind kind = adapter_kind(c.dev_id);
+    return (kind == AdapterKind::SPI || kind == AdapterKind::NEW_GENERATION) && c.flash_type == 1;
+}
 
 }  // namespace
 

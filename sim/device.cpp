@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devaccess/vtcr.h"
+#include "sim/adapter_kind.h"
 #include "sim/i2c_bus.h"
 
 namespace sim {
@@ -157,7 +158,7 @@ void Device::set_gateway_stuck(bool stuck) {
     const DeviceConfig& c = config();
     if (c.device_class == CLASS_SWITCH) {
         reg(REG_EE_GW) &= 0x1FFFFFFF;
-    } else if (c.dev_id == 23108 || c.dev_id == 25208) {
+    } else if (adapter_kind(c.dev_id) == AdapterKind::PARALLEL) {
         reg(REG_PAR_GW_CMD) &= 0x1FFFFFFF;
         reg(REG_SCRATCHPAD) &= 0x1FFFFFFF;
     } else if (c.flash_type == 1) {

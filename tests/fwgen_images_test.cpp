@@ -3,6 +3,8 @@
 // a newer build updates a burnt adapter failsafe.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "imgfile/img_reader.h"
 #include "tests/support/sim_dir.h"
 
@@ -121,9 +123,8 @@ TEST_F(FwgenImages, NewGenerationExampleVerifiesQueriesAndInstalls) {
                              "GUIDs:           0002c90100000100 0002c90100000101 0002c90100000102 0002c90100000100 " +
                              texts);
 
-    // No simulated adapter of the new generation exists; the flash of a
-    // two-port parallel one takes the image all the same.
-    vtsim({"create", "hca", "--dev-id", "25208", "--flash", "amd-4m"});
+    // The simulated new-generation adapter, with its default flash part.
+    vtsim({"create", "hca", "--dev-id", "25408"});
     const RunResult install = run("fwburn", {"-d", "hca", "-i", file("ng.bin"), "-nofs", "-guid", "0x0002c90000001000",
                                              "-use_image_ps", "-y", "-silent", "burn"});
     ASSERT_EQ(install.status, 0) << install.out;
@@ -151,7 +152,7 @@ TEST_F(FwgenImages, NewGenerationAndDeviceNames) {
     const RunResult dwords = fwgen(PARALLEL, file("w.txt"), {"-format", "dwords", "-nofs"});
     EXPECT_EQ(dwords.out, "\n-E- Error: HCA image compiler currently supports only IMAGE and BINARY formats\n\n");
     EXPECT_EQ(dwords.status, 1);
-    EXPECT_EQ(text_of(file("w.txt")), "\n");
+    EXPECT_FALSE(std::filesystem::exists(file("w.txt")));
     EXPECT_EQ(run("fwgen", {"-help"}).status, 0);
     EXPECT_EQ(run("fwgen", {}).status, 1);
 }

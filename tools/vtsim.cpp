@@ -10,6 +10,7 @@
 
 #include "common/last_error.h"
 #include "common/numbers.h"
+#include "sim/adapter_kind.h"
 #include "sim/catalogue.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
@@ -87,13 +88,13 @@ private:
 };
 
 bool is_switch(uint32_t id) { return id == 47396 || id == 43132; }
-bool is_parallel(uint32_t id) { return id == 23108 || id == 25208; }
-bool is_spi_capable(uint32_t id) { return id == 24204 || id == 25204; }
 
 const char* const FLASH_TYPES[] = {"lpc", "spi", "xbus", "eeprom"};
 
 class ConfigBuilder : public LastError {
 public:
+    bool default_part = false;  // the flash part is the adapter kind's default, not the creator's choice
+
     bool build(const Options& o, DeviceConfig& c) {
         memset(&c, 0, sizeof(c));
         c.chip_index = -1;
@@ -117,37 +118,48 @@ public:
 
 private:
     bool flash(const Options& o, DeviceConfig& c) {
+        const sim::AdapterKind kind =
+            c.device_class == sim::CLASS_ADAPTER ? sim::adapter_kind(c.dev_id) : sim::AdapterKind::OTHER;
+        const bool spi_gateway = kind == sim::AdapterKind::SPI || kind == sim::AdapterKind::NEW_GENERATION;
         const std::string* type = o.get("--flash-type");
         if (type) {
-            if (!is_spi_capable(c.dev_id)) return fail("--flash-type is only for devices 24204 and 25204");
+            if (kind != sim::AdapterKind::SPI) return fail("--flash-type is only for devices 24204 and 25204");
             for (uint32_t i = 0; i < 4; ++i)
                 if (*type == FLASH_TYPES[i]) c.flash_type = i;
             if (c.flash_type == sim::NONE) return fail("flash type must be spi, lpc, xbus or eeprom");
-        } else if (is_spi_capable(c.dev_id)) {
+        } else if (spi_gateway) {
             c.flash_type = 1;
         }
         const std::string* flash_arg = o.get("--flash");
-        if (!flash_arg) return true;
-        std::string name = *flash_arg;
+        if (flash_arg && *flash_arg == "none") return true;
+        int index = -1;
         uint32_t count = 1;
-        if (sim::find_chip(name) < 0) {
-            const size_t x = name.rfind('x');
-            if (x == std::string::npos || !parse_number(name.substr(x + 1), count) || count == 0)
-                return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
-            name = name.substr(0, x);
+        if (!flash_arg) {
+            // A strap for a flash the burner cannot reach gets no part: there is nothing to burn behind it.
+            if (kind == sim::AdapterKind::SPI && c.flash_type != 1) return true;
+            index = sim::default_chip(kind);
+            if (index < 0) return true;
+            default_part = true;
+        } else {
+            std::string name = *flash_arg;
+            if (sim::find_chip(name) < 0) {
+                const size_t x = name.rfind('x');
+                if (x == std::string::npos || !parse_number(name.substr(x + 1), count) || count == 0)
+                    return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
+                name = name.substr(0, x);
+            }
+            index = sim::find_chip(name);
+            if (index < 0) return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
         }
-        const int index = sim::find_chip(name);
-        if (index < 0) return fail("unknown flash part \"%s\" (see vtsim chips)", flash_arg->c_str());
         const sim::ChipInfo& chip = sim::catalogue_chip(index);
         if (chip.style == sim::ChipStyle::SPI) {
-            if (!is_spi_capable(c.dev_id) || c.flash_type != 1)
-                return fail("SPI flash needs device 24204 or 25204 with flash type spi");
+            if (!spi_gateway || c.flash_type != 1)
+                return fail("SPI flash needs device 24204 or 25204 with flash type spi, or a new-generation adapter");
             if (count > sim::MAX_SPI_CHIPS) return fail("at most %d SPI flash devices", sim::MAX_SPI_CHIPS);
         } else {
-            if (!is_parallel(c.dev_id)) return fail("parallel flash needs device 23108 or 25208");
+            if (kind != sim::AdapterKind::PARALLEL) return fail("parallel flash needs device 23108 or 25208");
             if (count != 1) return fail("a parallel flash adapter carries one chip");
         }
-        if (c.device_class != sim::CLASS_ADAPTER) return fail("only adapters carry flash");
         c.chip_index = index;
         c.chip_count = count;
         c.flash_size = uint64_t(chip.size) * count;
@@ -220,6 +232,20 @@ bool make_directory(const std::string& path) {
     return !ec;
 }
 
+const char* class_name(const DeviceConfig& c) {
+    switch (c.device_class) {
+    case sim::CLASS_SWITCH: return "switch";
+    case sim::CLASS_BARE_I2C: return "I2C adapter";
+    default: return "adapter";
+    }
+}
+
+std::string flash_text(const DeviceConfig& c) {
+    if (c.chip_index < 0) return "none";
+    return format_text("%s x%u, %llu bytes", sim::catalogue_chip(c.chip_index).name, c.chip_count,
+                       (unsigned long long)c.flash_size);
+}
+
 int cmd_create(const std::vector<std::string>& args) {
     if (args.size() < 2) return error("create needs a device name");
     const std::string& name = args[1];
@@ -234,6 +260,12 @@ int cmd_create(const std::vector<std::string>& args) {
         return error("cannot create the directory " + sim::sim_directory() + ": " + strerror(errno));
     sim::Device device;
     if (!device.create(sim::device_file(name), config)) return error(device.err_text());
+    const std::string kind = config.device_class == sim::CLASS_ADAPTER
+                                 ? sim::adapter_kind_name(sim::adapter_kind(config.dev_id))
+                                 : class_name(config);
+    printf("%s: %u %s, %s, flash %s%s\n", name.c_str(), config.dev_id, kind.c_str(),
+           config.access == sim::ACCESS_I2C ? "i2c" : "pci", flash_text(config).c_str(),
+           builder.default_part ? " (the default part; --flash names another)" : "");
     return 0;
 }
 
@@ -247,20 +279,6 @@ int cmd_remove(const std::vector<std::string>& args) {
         return error("cannot remove \"" + name + "\": " + strerror(errno));
     }
     return 0;
-}
-
-const char* class_name(const DeviceConfig& c) {
-    switch (c.device_class) {
-    case sim::CLASS_SWITCH: return "switch";
-    case sim::CLASS_BARE_I2C: return "I2C adapter";
-    default: return "adapter";
-    }
-}
-
-std::string flash_text(const DeviceConfig& c) {
-    if (c.chip_index < 0) return "none";
-    return format_text("%s x%u, %llu bytes", sim::catalogue_chip(c.chip_index).name, c.chip_count,
-                       (unsigned long long)c.flash_size);
 }
 
 int cmd_list(const std::vector<std::string>& args) {
@@ -312,7 +330,8 @@ int cmd_info(const std::vector<std::string>& args) {
     if (c.device_class == sim::CLASS_SWITCH) printf("fx3 register: 0x%08x\n", c.fx3_word);
     if (c.access == sim::ACCESS_I2C && c.device_class != sim::CLASS_BARE_I2C)
         printf("chip i2c address: 0x%02x\n", c.chip_i2c_address);
-    if (is_parallel(c.dev_id)) printf("scratchpad: 0x%05x\n", sim::REG_SCRATCHPAD);
+    if (c.device_class == sim::CLASS_ADAPTER && sim::adapter_kind(c.dev_id) == sim::AdapterKind::PARALLEL)
+        printf("scratchpad: 0x%05x\n", sim::REG_SCRATCHPAD);
     printf("power: %s\n", h.faults.power_off ? "off" : "on");
     if (h.faults.cut_after < 0) printf("power cut armed: none\n");
     else printf("power cut armed: after %lld operations\n", (long long)h.faults.cut_after);
@@ -489,6 +508,10 @@ int vtsim_main(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         fputs(VTSIM_USAGE, stdout);
+        return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        fputs(VTSIM_VERSION, stdout);
         return 0;
     }
     if (command == "create") return cmd_create(args);

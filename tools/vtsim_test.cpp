@@ -92,6 +92,39 @@ TEST_F(VtsimTest, FullDiskLeavesNoHalfMadeDevice) {
         << r.err;
 }
 
+// Each adapter kind gets a flash part unless told otherwise, and create says
+// which; a strap for a flash kind nothing burns, and other devices, get none.
+TEST_F(VtsimTest, CreateGivesEachAdapterKindADefaultPartAndSaysWhich) {
+    const std::string chosen = " (the default part; --flash names another)\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{"--dev-id", "23108"}, "d: 23108 parallel flash adapter, pci, flash amd-4m x1, 4194304 bytes" + chosen},
+        {{"--dev-id", "25204"}, "d: 25204 SPI flash adapter, pci, flash spi-2m x1, 2097152 bytes" + chosen},
+        {{"--dev-id", "25408"}, "d: 25408 new-generation adapter, pci, flash spi-4m x1, 4194304 bytes" + chosen},
+        {{"--dev-id", "26478", "--flash", "spi-1mx2"},
+         "d: 26478 new-generation adapter, pci, flash spi-1m x2, 2097152 bytes\n"},
+        {{"--dev-id", "24204", "--flash-type", "lpc"}, "d: 24204 SPI flash adapter, pci, flash none\n"},
+        {{"--dev-id", "25208", "--flash", "none"}, "d: 25208 parallel flash adapter, pci, flash none\n"},
+        {{"--dev-id", "25218"}, "d: 25218 adapter, pci, flash none\n"},
+        {{"--dev-id", "47396"}, "d: 47396 switch, pci, flash none\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"create", "d"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = run("vtsim", args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        vtsim({"remove", "d"});
+    }
+    // The new-generation adapter's flash answers behind the SPI gateway, as the burner expects.
+    vtsim({"create", "ng", "--dev-id", "25408"});
+    EXPECT_NE(info("ng").find("flash type: spi (1)\n"), std::string::npos);
+    EXPECT_EQ(run("vtsim", {"peek", "ng", "0xF0810"}).out, "0x00000400\n");
+}
+
 TEST_F(VtsimTest, InfoShowsConfigurationFaultsAndCounters) {
     vtsim({"create", "sw", "--dev-id", "47396", "--fx3", "0x0a,0x57"});
     const std::string before = info("sw");
@@ -116,7 +149,7 @@ TEST_F(VtsimTest, InfoShowsConfigurationFaultsAndCounters) {
 }
 
 TEST_F(VtsimTest, BadRequestsFailWithAMessageNamingTheProblem) {
-    vtsim({"create", "hca", "--dev-id", "23108"});
+    vtsim({"create", "hca", "--dev-id", "23108", "--flash", "none"});
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -127,6 +160,9 @@ TEST_F(VtsimTest, BadRequestsFailWithAMessageNamingTheProblem) {
         {{"create", "x", "--dev-id", "23108", "--flash", "amd-8m"}, "unknown flash part"},
         {{"create", "x", "--dev-id", "23108", "--flash", "spi-1m"}, "SPI flash needs"},
         {{"create", "x", "--dev-id", "24204", "--flash", "spi-1mx5"}, "at most 4"},
+        {{"create", "x", "--dev-id", "25204", "--flash-type", "lpc", "--flash", "spi-1m"}, "SPI flash needs"},
+        {{"create", "x", "--dev-id", "25408", "--flash", "amd-4m"}, "parallel flash needs"},
+        {{"create", "x", "--dev-id", "25408", "--flash-type", "spi"}, "only for devices 24204 and 25204"},
         {{"create", "x", "--dev-id", "47396", "--eeproms", "0x50:4K"}, "not 8K"},
         {{"create", "x", "--dev-id", "47396", "--fx3", "0x50,0x60"}, "0x50..0x57"},
         {{"create", "../x", "--dev-id", "23108"}, "not a device name"},
@@ -161,6 +197,9 @@ TEST_F(VtsimTest, HelpDocumentsTheInfoOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("program operations: N"), std::string::npos);
     EXPECT_EQ(run("vtsim", {}).status, 1);
+    const RunResult version = run("vtsim", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vtsim (fwsuite) ", 0), 0u) << version.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 constexpr const char* VTSIM_USAGE =
     "Usage: vtsim <command> [arguments]\n"
+    "       vtsim --help | --version\n"
     "Manages the simulated devices that the device access library opens as\n"
     "\"/dev/vdt/NAME\" or \"NAME\". They live in $VTCR_SIM_DIR (default\n"
     "${XDG_STATE_HOME:-$HOME/.local/state}/vtsim), one file per device.\n"
@@ -10,10 +11,14 @@ constexpr const char* VTSIM_USAGE =
     "Commands:\n"
     "  create NAME --dev-id ID [--flash CHIP[xCOUNT]] [--flash-type spi|lpc|xbus|eeprom]\n"
     "         [--eeproms ADDR:SIZE[,ADDR:SIZE...]] [--fx3 PRIMARY,SECONDARY] [--access pci|i2c]\n"
-    "      ID 23108, 25208: parallel flash adapter (one CFI chip);\n"
-    "      ID 24204, 25204: SPI flash adapter (up to 4 chips of one size, flash type spi);\n"
+    "      ID 23108, 25208: parallel flash adapter (one CFI chip; default amd-4m);\n"
+    "      ID 24204, 25204: SPI flash adapter (up to 4 chips of one size, flash type spi;\n"
+    "      default one spi-2m; no flash with another flash type);\n"
+    "      ID 25408, 25418, 25428, 25448, 25468, 25488, 26428, 26448, 26478: new-generation\n"
+    "      adapter (SPI flash, default one spi-4m);\n"
     "      ID 47396, 43132: switch with an EEPROM gateway (default EEPROMs 0x50:64K,0x51:64K);\n"
     "      other IDs: a register file with the id word; ID 0 with --access i2c: a bare I2C adapter.\n"
+    "      --flash none: an adapter without flash. create prints the device it made.\n"
     "      --access i2c makes the device an I2C adapter (handle kind 2) on whose bus the\n"
     "      device's registers answer at slave 0x6c (four address bytes) beside the EEPROMs.\n"
     "      EEPROM sizes: 8K, 16K, 32K or 64K. --fx3 sets the switch's register 0x60010.\n"
@@ -34,7 +39,7 @@ constexpr const char* VTSIM_USAGE =
     "\n"
     "Output of \"info\", one \"label: value\" per line, in this order:\n"
     "  name, file, device id (with class), access (with handle kind), flash (part x count,\n"
-    "  bytes) or \"none\", flash type (adapters 24204/25204), eeproms (\"0xAA SIZE\" list or\n"
+    "  bytes) or \"none\", flash type (SPI-capable adapters), eeproms (\"0xAA SIZE\" list or\n"
     "  \"none\"), fx3 register (switches), chip i2c address (i2c access), scratchpad\n"
     "  (parallel adapters), then always:\n"
     "    power: on|off\n"
@@ -46,4 +51,7 @@ constexpr const char* VTSIM_USAGE =
     "  The counters count chip operations since creation: byte, word, page and buffer\n"
     "  programs, EEPROM page writes, and sector or chip erases.\n"
     "\n"
+    "Errors go to standard error. --version prints the version.\n"
     "Exit status: 0 on success, 1 on any error.\n";
+
+constexpr const char* VTSIM_VERSION = "vtsim (fwsuite) " FWSUITE_VERSION "\n";

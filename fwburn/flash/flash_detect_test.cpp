@@ -22,6 +22,7 @@ TEST_F(FlashDetect, KindAndPortsFollowTheDeviceId) {
         {{"--dev-id", "25208", "--flash", "intel-4m"}, Kind::CFI, 2, ""},
         {{"--dev-id", "24204", "--flash", "spi-1m", "--flash-type", "spi"}, Kind::SPI, 1, ""},
         {{"--dev-id", "25204", "--flash", "spi-4m", "--flash-type", "spi"}, Kind::SPI, 1, ""},
+        {{"--dev-id", "25408"}, Kind::SPI, 2, ""},
         {{"--dev-id", "24204", "--flash-type", "lpc"}, Kind::NONE, 0, "*** ERROR *** flash of type LPC not supported.\n"},
         {{"--dev-id", "25204", "--flash-type", "xbus"}, Kind::NONE, 0, "*** ERROR *** flash of type XBUS not supported.\n"},
         {{"--dev-id", "24204", "--flash-type", "eeprom"},

@@ -9,5 +9,6 @@
 
 // Parallel NOR flash behind the CR-space flash gateway (device ids 23108, 25208).
 std::unique_ptr<FlashDevice> make_cfi_flash();
-// Serial SPI flash behind the SPI gateway (device ids 24204, 25204 with the SPI type).
+// Serial SPI flash behind the SPI gateway (device ids 24204, 25204 with the SPI type,
+// and the new-generation adapters).
 std::unique_ptr<FlashDevice> make_spi_flash();

@@ -8,6 +8,7 @@
 #include "fwgen/front/fwgen_messages.h"
 #include "fwgen/params/conf_file_reader.h"
 #include "fwgen/params/fwgen_output.h"
+#include "fwgen/params/output_files.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/perl_bridge.h"
 #include "fwgen/params/run_settings.h"
@@ -38,7 +39,8 @@ bool assign(ParamDb& db, const std::string& text, const std::string& value, Fwge
         out.print(fwgen_msg::INVALID_SYNTAX, text.c_str());
         return false;
     }
-    if (parts.size() == 2 && !parse_u32(parts[1].c_str(), geo)) {
+    // A GEO id beyond 32 bits would otherwise saturate into DEFAULT_GEO.
+    if (parts.size() == 2 && parse_auto_u32(parts[1].c_str(), geo) != NumStatus::OK) {
         out.print(fwgen_msg::INVALID_GEO, text.c_str(), parts[1].c_str());
         return false;
     }
@@ -162,12 +164,15 @@ int run(const FwgenOptions& o, ImageFactory& images, FwgenOutput& out) {
     db.perl().call_peval(db);
     if (!exp_rom_consistent(db, o, out)) return FAILED;
 
-    if (o.wrconf_path && !db.write_conf(*o.wrconf_path, o.wrconf_no_defaults)) return error(out, db.err());
+    // Every output is put in place only once the whole run has succeeded.
+    OutputFiles files;
+    if (o.wrconf_path && !db.write_conf(*o.wrconf_path, o.wrconf_no_defaults, &files)) return error(out, db.err());
     if (o.image_path) {
         if (!image->apply_parameters(db, source) || !image->build(db, source) ||
-            !image->write(*o.image_path, o.format_keyword ? o.format_keyword->c_str() : nullptr, o.device_id))
+            !image->write(*o.image_path, o.format_keyword ? o.format_keyword->c_str() : nullptr, o.device_id, files))
             return error(out, image->err());
     }
+    if (!files.commit()) return error(out, files.err());
     return OK;
 }
 

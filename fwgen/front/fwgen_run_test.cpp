@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "fwgen/front/command_line.h"
@@ -44,7 +48,7 @@ public:
         seen_.values["IB.nodeguid_31_0,10"] = db.find("IB.nodeguid_31_0")->value_text(0x10);
         return note("build");
     }
-    bool write(const std::string& path, const char* keyword, uint32_t device) override {
+    bool write(const std::string& path, const char* keyword, uint32_t device, OutputFiles&) override {
         note("write " + path + " " + (keyword ? keyword : "-") + " " + std::to_string(device));
         return true;
     }
@@ -196,6 +200,13 @@ TEST(FwgenRun, CommandLinesWithTheirOutputAndStatus) {
         {{"-fw", FW, "-dev", "VT23108", "-IB.nodeguid_31_0,x1", "3"},
          "\nParameter \"IB.nodeguid_31_0,x1\" - invalid GEO id (x1)\n", 1},
         {{"-fw", FW, "-dev", "VT23108", "-FW.nosuch", "3"}, "Parameter \"FW.nosuch\" not found.\n", 1},
+        // Values that do not fit their field are refused, not saturated.
+        {{"-fw", FW, "-dev", "VT23108", "-IB.nodeguid_31_0,99999999999999999999", "3"},
+         "\nParameter \"IB.nodeguid_31_0,99999999999999999999\" - invalid GEO id (99999999999999999999)\n", 1},
+        {{"-fw", EXAMPLES + "vt47396_switch.fw", "-SW.node_guid", "0x1234567890abcdef1234"},
+         "Parameter \"SW.node_guid\":  Parameter SW.node_guid: Value \"0x1234567890abcdef1234\" does not fit a 64-bit "
+         "unsigned parameter\n",
+         1},
         {{"-fw", FW, "-dev", "VT23108", "-FW.max_links", "9"},
          "Parameter \"FW.max_links\":  Parameter FW.max_links: Value 0x9 not in range (0x1-0x8)\n", 1},
         {{"-fw", FW, "-dev", "VT23108", "-FW.max_links,0x10", "3"},
@@ -253,6 +264,44 @@ TEST(FwgenRun, RunOrderAndWhatTheImageIsGiven) {
     ASSERT_EQ(run_fwgen(check, {"-fw", EXAMPLES + "vt25408_newgen.fw", "-dev=VT25408", "-conf", INI, "-no_conf_sect"}).status, 0);
     EXPECT_EQ(check.seen.calls, (std::vector<std::string>{"adapter", "init"}));
     EXPECT_FALSE(check.seen.request.conf_path);
+}
+
+// A run that fails leaves no file that could pass for its output, and an
+// earlier output of the same name stays as it was; a run that succeeds leaves
+// its outputs and nothing else.
+TEST(FwgenRun, OutputsAppearOnlyWhenTheRunSucceeds) {
+    TempDir dir;
+    write_text(dir.file("old.img"), "an earlier image\n");
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // The adapter has no word-list form: that is found once the image file is open.
+    for (const char* image : {"new.img", "old.img"}) {
+        SCOPED_TRACE(image);
+        ProgramImages images;
+        const Outcome r = run_fwgen(images, {"-fw", FW, "-dev", "VT23108", "-conf", INI, "-format", "dwords",
+                                             "-wrimage", dir.file(image), "-wrconf", dir.file("new.ini")});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"old.img"}));
+        const auto old = read_file(dir.file("old.img"));
+        EXPECT_EQ(std::string(old.begin(), old.end()), "an earlier image\n");
+    }
+
+    ProgramImages images;
+    const mode_t mask = umask(022);
+    const Outcome r = run_fwgen(images, {"-fw", FW, "-dev", "VT23108", "-conf", INI, "-wrimage", dir.file("old.img"),
+                                         "-wrconf", dir.file("new.ini")});
+    umask(mask);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(listing(), (std::vector<std::string>{"new.ini", "old.img"}));
+    EXPECT_NE(read_file(dir.file("old.img")).size(), std::string("an earlier image\n").size());
+    // The mode a newly created file gets, not the private one of a temporary file.
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 // The switch image's traces are the environment's to switch on, each on its

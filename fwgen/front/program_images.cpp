@@ -8,8 +8,6 @@
 
 namespace {
 
-// The adapter flash image behind the run's interface; write hands its
-// sections and header records to the adapter writers.
 // The operations every image kind shares, passed on with their error text.
 template <typename Image>
 class ImageRun : public RunImage {
@@ -34,11 +32,13 @@ protected:
     Image image_;
 };
 
+// The adapter flash image behind the run's interface; write hands its
+// sections and header records to the adapter writers.
 class AdapterRunImage : public ImageRun<TImage> {
 public:
     using ImageRun::ImageRun;
 
-    bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
+    bool write(const std::string& path, const char* keyword, uint32_t device_id, OutputFiles& files) override {
         AdapterOutput out;
         out.failsafe = image_.failsafe();
         for (const auto* list : {&image_.invariant(), &image_.sections()}) {
@@ -61,7 +61,7 @@ public:
         out.header.vsd = image_.vsd_records;
         out.header.crc = image_.crc_records;
         if (image_.params) fill_version_lines(*image_.params, out.header);
-        if (!out.write(path, keyword, device_id)) return fail_text(out.err_text());
+        if (!out.write(path, keyword, device_id, &files)) return fail_text(out.err_text());
         return true;
     }
 };
@@ -71,7 +71,7 @@ class SwitchRunImage : public ImageRun<SwitchImage> {
 public:
     using ImageRun::ImageRun;
 
-    bool write(const std::string& path, const char* keyword, uint32_t device_id) override {
+    bool write(const std::string& path, const char* keyword, uint32_t device_id, OutputFiles& files) override {
         SwitchOutput out;
         out.failsafe = image_.failsafe();
         out.data = image_.data();
@@ -84,7 +84,7 @@ public:
         out.header.bsn = image_.bsn_records;
         out.header.crc = image_.crc_records;
         if (image_.params) fill_version_lines(*image_.params, out.header);
-        if (!out.write(path, keyword, device_id)) return fail_text(out.err_text());
+        if (!out.write(path, keyword, device_id, &files)) return fail_text(out.err_text());
         return true;
     }
 };

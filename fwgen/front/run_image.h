@@ -12,6 +12,7 @@
 
 class FwgenOutput;
 class MultiFile;
+class OutputFiles;
 class ParamDb;
 struct RunSettings;
 
@@ -23,8 +24,9 @@ public:
     virtual bool fw_version(uint32_t& major, uint32_t& minor, uint32_t& subminor) = 0;
     virtual bool apply_parameters(ParamDb& params, MultiFile& source) = 0;
     virtual bool build(ParamDb& params, MultiFile& source) = 0;
-    // keyword: the -format text, or nullptr for none.
-    virtual bool write(const std::string& path, const char* keyword, uint32_t device_id) = 0;
+    // keyword: the -format text, or nullptr for none. The files are opened
+    // through files and put in place when the run commits them.
+    virtual bool write(const std::string& path, const char* keyword, uint32_t device_id, OutputFiles& files) = 0;
 };
 
 struct ImageRequest {

@@ -5,9 +5,15 @@
 #include "common/be_words.h"
 #include "fwgen/image/image_messages.h"
 #include "fwgen/params/param_db.h"
+#include "fwgen/params/param_group.h"
 #include "fwgen/source/multi_file.h"
+#include "swimage/switch_layout.h"
 
 namespace {
+
+// The most bytes one tag's buffer may hold: a special section's length counts
+// its words in 16 bits, the tag word and the CRC word among them.
+constexpr uint32_t MAX_SPECIAL_BYTES = (swimage::header_length(0xFFFFFFFF) - 2) * 4;
 
 // The parameter getters report failure only through their error text.
 bool checked_u32(Param& p, uint32_t geo, uint32_t& value, LastError& err) {
@@ -169,6 +175,16 @@ bool BaseImage::place_c(Param& p, MultiFile& source) {
 
 bool BaseImage::place_dummy(Param& p) {
     if (p.tag == 0) return true;
+    // The tag becomes a field id of 16 bits, and the field must fit a section
+    // whose length counts 16 bits of words: both are checked before a buffer
+    // is sized by them.
+    const char* group = p.group ? p.group->name.c_str() : "";
+    if (p.tag < 0 || uint32_t(p.tag) > swimage::FIELD_ID_MASK)
+        return fail(fwgen_image_msg::SPECIAL_TAG_RANGE, p.file.c_str(), p.line, group, p.name.c_str(), int(p.tag),
+                    swimage::FIELD_ID_MASK);
+    if (uint64_t(p.offs) + p.field_bytes() > MAX_SPECIAL_BYTES)
+        return fail(fwgen_image_msg::SPECIAL_FIELD_ROOM, p.file.c_str(), p.line, group, p.name.c_str(), p.offs,
+                    unsigned(p.field_bytes()), unsigned(MAX_SPECIAL_BYTES));
     for (size_t i = 0; i < p.values.size(); ++i) {
         const uint32_t geo = p.values.geos()[i];
         p.place_value(special[geo][p.tag], geo);

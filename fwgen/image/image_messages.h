@@ -32,6 +32,11 @@ inline constexpr char C_REPR_UNSUPPORTED[] =
     "File: %s, Line: %d - Only UNS/INT/ENUM/BOOL/ASCII parameters of C type are supported.";
 inline constexpr char C_OUTSIDE_EXE[] =
     "File: %s, Line: %d - Parameter %s.%s (0x%x bytes at 0x%x) does not fit in executable %s (0x%x-0x%x).";
+inline constexpr char SPECIAL_TAG_RANGE[] =
+    "File: %s, Line: %d - Parameter %s.%s: tag %d does not fit a special field id (0 to %u).";
+inline constexpr char SPECIAL_FIELD_ROOM[] =
+    "File: %s, Line: %d - Parameter %s.%s: offs 0x%x and %u bytes of value do not fit a special section (0x%x "
+    "bytes).";
 inline constexpr char C_NO_EXE[] = "File: %s, Line: %d - Parameter %s.%s has no executable section.";
 
 // Sections
@@ -95,6 +100,8 @@ inline constexpr char NO_BOOT_EXE[] = "\"%s\" executable must be specified.";
 inline constexpr char EXE_TRACE[] = "Exe: \"%s\"; start=0x%08x\n";
 inline constexpr char BOOT_NOT_ALIGNED[] = "Boot section - data size (0x%lx) must be 4-bytes aligned.";
 inline constexpr char MAIN_NOT_ALIGNED[] = "Main section - data size (0x%lx) must be 4-bytes aligned.";
+inline constexpr char SPECIAL_TOO_LONG[] =
+    "Special area of GEO 0x%08x - %llu words do not fit a section (at most %u).";
 inline constexpr char SPECIAL_NOT_ALIGNED[] =
     "Special area of GEO 0x%08x, tag %d - size (0x%lx) must be 4-bytes aligned.";
 inline constexpr char TOO_BIG_FIRST_HALF[] =

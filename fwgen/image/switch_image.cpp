@@ -159,16 +159,19 @@ uint32_t SwitchImage::half_size(int from, int to) const {
 }
 
 bool SwitchImage::put_special(uint32_t geo, const SpecialArea& area) {
-    uint32_t length = 1;
+    uint64_t length = 1;
     for (const auto& [tag, bytes] : area) {
         // The buffer is read a word at a time: a ragged end would be read past.
         if (bytes.size() % 4 != 0) return fail(fwgen_image_msg::SPECIAL_NOT_ALIGNED, geo, int(tag), long(bytes.size()));
-        length += 1 + uint32_t(bytes.size() / 4);
+        length += 1 + bytes.size() / 4;
     }
+    if (length > swimage::header_length(0xFFFFFFFF))
+        return fail(fwgen_image_msg::SPECIAL_TOO_LONG, geo, static_cast<unsigned long long>(length),
+                    swimage::header_length(0xFFFFFFFF));
     const uint32_t first = uint32_t(buffer_.data.size());
     buffer_.open(format_text(fwgen_image_msg::SPECIAL_NAME, geo));
     buffer_.put(geo);
-    buffer_.put(swimage::section_header_word(swimage::SECT_SPECIAL, length));
+    buffer_.put(swimage::section_header_word(swimage::SECT_SPECIAL, uint32_t(length)));
     std::map<int32_t, uint32_t> field_at;
     for (const auto& [tag, bytes] : area) {
         buffer_.put(uint32_t(tag));

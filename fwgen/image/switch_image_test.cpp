@@ -245,6 +245,24 @@ TEST_F(SwitchImageTest, CasesOfTheSwitchImage) {
          "Parameter PLL.w3 (third dword of PLL) must be specified.", {}},
         {"AmountMissing", [](SwitchSource& s) { s.omit = {"EEPROM.amount"}; }, true,
          "Parameter EEPROM.amount (amount of EEPROMS) must be specified.", {}},
+        // Special fields whose id or size the section cannot carry, refused before a buffer is sized by them.
+        {"TagBeyondAFieldId",
+         [](SwitchSource& s) { s.extra_auto = s.param("Auto", "wide", "type=\"dummy\" tag=\"70000\" offs=\"0\" def=\"1\""); },
+         true, "Parameter Auto.wide: tag 70000 does not fit a special field id (0 to 65535).", {}},
+        {"NegativeTag",
+         [](SwitchSource& s) { s.extra_auto = s.param("Auto", "wide", "type=\"dummy\" tag=\"-2\" offs=\"0\" def=\"1\""); },
+         true, "Parameter Auto.wide: tag -2 does not fit a special field id (0 to 65535).", {}},
+        {"FieldBeyondTheSection",
+         [](SwitchSource& s) {
+             s.extra_auto = s.param("Auto", "far", "type=\"dummy\" tag=\"7\" offs=\"0xfffffff0\" def=\"1\"");
+         },
+         true, "Parameter Auto.far: offs 0xfffffff0 and 4 bytes of value do not fit a special section (0x3fff4 bytes).",
+         {}},
+        {"FieldsTogetherBeyondTheSection",
+         [](SwitchSource& s) {
+             s.extra_auto = s.param("Auto", "far", "type=\"dummy\" tag=\"7\" offs=\"0x3fff0\" def=\"1\"");
+         },
+         true, "Special area of GEO 0xffffffff - 65541 words do not fit a section (at most 65535).", {}},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);

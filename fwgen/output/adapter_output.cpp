@@ -19,8 +19,8 @@ bool AdapterOutput::write_body(ImgWriter* text, const std::string& path, ImageFo
     if (format == FORMAT_DWORDS) return fail(fwgen_output_msg::HCA_FORMATS);
     std::unique_ptr<FILE, int (*)(FILE*)> binary(nullptr, std::fclose);
     if (format == FORMAT_BINARY) {
-        binary.reset(std::fopen(path.c_str(), "wb"));
-        if (!binary) return fail(fwgen_output_msg::CANT_OPEN, path.c_str(), std::strerror(errno));
+        binary.reset(open_binary(path));
+        if (!binary) return false;
         write_position_ = 0;
     }
     FILE* bin = binary.get();
@@ -31,8 +31,7 @@ bool AdapterOutput::write_body(ImgWriter* text, const std::string& path, ImageFo
     } else if (!write_sections(text, bin, copy, 0)) {
         return false;
     }
-    if (bin && std::fclose(binary.release()) != 0) return fail(fwgen_output_msg::WRITE_FAILED, std::strerror(errno));
-    return true;
+    return !bin || close_binary(binary.release());
 }
 
 bool AdapterOutput::write_sections(ImgWriter* text, FILE* binary, const std::vector<OutSection>& sections,

@@ -95,10 +95,11 @@ TEST(AdapterOutput, FormatRefusals) {
     EXPECT_FALSE(out.write(dir.file("a.img"), "hex", 23108));
     EXPECT_EQ(out.err_text(), "Output image format \"hex\" is not supported.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.img")));
-    // The word list is for switch images: refused once the first line is out.
+    // The word list is for switch images: refused once the first line is out,
+    // and the file begun is not left behind.
     EXPECT_FALSE(out.write(dir.file("a.img"), "DWords", 23108));
     EXPECT_EQ(out.err_text(), "Error: HCA image compiler currently supports only IMAGE and BINARY formats\n");
-    EXPECT_EQ(text_of(dir.file("a.img")), "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_FALSE(out.write(dir.file("none/a.bin"), "binary", 23108));
     EXPECT_EQ(out.err_text(), "Can't open file \"" + dir.file("none/a.bin") + "\": No such file or directory");
 }

@@ -103,12 +103,11 @@ bool SwitchOutput::write_eeprom_files(const std::string& path, int first) {
         if (!entry_size(e, i, size)) return false;
         const std::string name =
             format_text(fwgen_output_msg::EEPROM_FILE, path.c_str(), eeprom_address(eeprom_table[e]));
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
-        if (!f) return fail(fwgen_output_msg::CANT_OPEN, name.c_str(), std::strerror(errno));
+        FILE* f = open_binary(name);
+        if (!f) return false;
         const uint32_t n = std::min<uint32_t>(size, uint32_t(data.size()) - i);
-        std::fwrite(data.data() + i, 1, n, f.get());
-        if (std::ferror(f.get()) || std::fclose(f.release()) != 0)
-            return fail(fwgen_output_msg::WRITE_FAILED, std::strerror(errno));
+        std::fwrite(data.data() + i, 1, n, f);
+        if (!close_binary(f)) return false;
         i += n;
         // Bytes that end exactly at an EEPROM's end still open the next one's file.
         if (i == data.size() && n < size) return true;

@@ -25,10 +25,11 @@ std::vector<std::string> split_commas(const std::string& text) {
     return parts;
 }
 
-// -1 is DEFAULT_GEO; larger numbers saturate at the signed limit.
+// -1 is DEFAULT_GEO; a number beyond the signed limits is refused rather than
+// taken as another board position.
 bool parse_geo(const std::string& text, uint32_t& geo) {
     int32_t v = 0;
-    if (!parse_i32(text.c_str(), v)) return false;
+    if (parse_auto_i32(text.c_str(), v) != NumStatus::OK) return false;
     geo = static_cast<uint32_t>(v);
     return true;
 }

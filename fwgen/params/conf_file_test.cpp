@@ -96,6 +96,9 @@ TEST_F(ConfFileTest, IniLinesAndTheirErrors) {
         {"[FW]\nmax_links,0x20 = 1\n",
          f + "2 - parameter \"FW.max_links\" has non default\nGEO adress (0x20), althought it doesn't accept it."},
         {"[IB,x]\n", f + "1 - invalid GEO id (x) for group \"IB\""},
+        {"[IB,0x80000000]\n", f + "1 - invalid GEO id (0x80000000) for group \"IB\""},
+        {"[IB]\nboard_serial,99999999999999999999 = 1\n",
+         f + "2 - invalid GEO id (99999999999999999999) for parameter \"board_serial\""},
         {"[IB,1,2]\n", f + "1 - \"IB,1,2\" is invalid syntax for group name."},
         {"[IB]\nboard_serial,1x = 1\n", f + "2 - invalid GEO id (1x) for parameter \"board_serial\""},
         {"[IB]\nboard_serial,1,2 = 1\n", f + "2 - \"board_serial,1,2\" is invalid syntax for parameter name."},
@@ -113,7 +116,7 @@ TEST_F(ConfFileTest, IniAssignsPerGeoAsTheUser) {
                          "[IB,0x10]\nboard_serial = 5\nnodeguid_31_0,0x20 = 2\n"
                          "[IB,-1]\nboard_serial = 7\n"
                          "[IB,]\nboard_serial=9\n"
-                         "[IB,0x80000000]\nboard_serial=4\n"))
+                         "[IB,0x7fffffff]\nboard_serial=4\n"))
         << reader_.err();
     const std::string source = "file \"" + dir_.file("x.ini") + "\"";
     const ParamValue* speed = param("FW.link_speed").values.find(DEFAULT_GEO);

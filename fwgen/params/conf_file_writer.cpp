@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fwgen/params/conf_file_reader.h"
+#include "fwgen/params/output_files.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/param_messages.h"
 
@@ -133,8 +134,14 @@ std::string expand_header(const std::string& header) {
     return text;
 }
 
-bool ParamDb::write_conf(const std::string& path, bool no_defaults) {
-    File f(fopen(path.c_str(), "w"));
+bool ParamDb::write_conf(const std::string& path, bool no_defaults, OutputFiles* files) {
+    OutputFiles own;
+    if (!write_conf_file(path, no_defaults, files ? *files : own)) return false;
+    return files || own.commit() || fail_text(own.err_text());
+}
+
+bool ParamDb::write_conf_file(const std::string& path, bool no_defaults, OutputFiles& files) {
+    File f(files.open(path));
     if (!f) return fail(fwgen_params_msg::CANT_OPEN_FILE, path.c_str(), strerror(errno));
     conf_header = fwgen_params_msg::CONF_HEADER;
     const std::string suffix = conf_suffix(path);

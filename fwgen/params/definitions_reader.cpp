@@ -389,7 +389,12 @@ bool DefinitionsReader::param_repr(Param& p, const std::string& enum_name) {
         if (!p.enum_type) return fail(fwgen_params_msg::ENUM_NOT_FOUND, file_.c_str(), line_, enum_name.c_str());
         return true;
     case ParamRepr::ASCII:
-        return require_attr("length", fwgen_params_msg::REQUIRED_ASCII) && u32_attr("length", p.length);
+        if (!require_attr("length", fwgen_params_msg::REQUIRED_ASCII) || !u32_attr("length", p.length)) return false;
+        // Every place of a value is sized by its length, so a length no field
+        // can hold is refused before any of them is.
+        if (p.length > MAX_ASCII_LENGTH)
+            return beyond("length", format_text(fwgen_params_msg::ASCII_ROOM, MAX_ASCII_LENGTH));
+        return true;
     case ParamRepr::BOOL:
         return true;
     }
@@ -504,28 +509,31 @@ bool DefinitionsReader::flag_attr(const char* name, bool& out) {
     return true;
 }
 
-bool DefinitionsReader::number_invalid(const char* name) {
+template <typename T>
+bool DefinitionsReader::number_attr(const char* name, NumStatus (*parse)(const char*, T&), T& out) {
     const std::string* text = attr(name);
     if (!text) return fail(fwgen_params_msg::NUMBER_MISSING, file_.c_str(), line_, name);
+    switch (parse(text->c_str(), out)) {
+    case NumStatus::OK: return true;
+    case NumStatus::INVALID: break;
+    case NumStatus::OUT_OF_RANGE: return beyond(name, format_text("%d bits", int(sizeof(T) * 8)));
+    }
     return fail(fwgen_params_msg::NUMBER_INVALID, file_.c_str(), line_, text->c_str(), name);
 }
 
-bool DefinitionsReader::u32_attr(const char* name, uint32_t& out) {
+bool DefinitionsReader::beyond(const char* name, const std::string& field) {
     const std::string* text = attr(name);
-    return (text && parse_u32(text->c_str(), out)) || number_invalid(name);
+    const char* value = text ? text->c_str() : "";
+    if (param_)
+        return fail(fwgen_params_msg::PARAM_NUMBER_BEYOND, file_.c_str(), line_, param_->full_name().c_str(), value,
+                    name, field.c_str());
+    return fail(fwgen_params_msg::NUMBER_BEYOND, file_.c_str(), line_, value, name, field.c_str());
 }
-bool DefinitionsReader::i32_attr(const char* name, int32_t& out) {
-    const std::string* text = attr(name);
-    return (text && parse_i32(text->c_str(), out)) || number_invalid(name);
-}
-bool DefinitionsReader::u64_attr(const char* name, uint64_t& out) {
-    const std::string* text = attr(name);
-    return (text && parse_u64(text->c_str(), out)) || number_invalid(name);
-}
-bool DefinitionsReader::i64_attr(const char* name, int64_t& out) {
-    const std::string* text = attr(name);
-    return (text && parse_i64(text->c_str(), out)) || number_invalid(name);
-}
+
+bool DefinitionsReader::u32_attr(const char* name, uint32_t& out) { return number_attr(name, parse_auto_u32, out); }
+bool DefinitionsReader::i32_attr(const char* name, int32_t& out) { return number_attr(name, parse_auto_i32, out); }
+bool DefinitionsReader::u64_attr(const char* name, uint64_t& out) { return number_attr(name, parse_auto_u64, out); }
+bool DefinitionsReader::i64_attr(const char* name, int64_t& out) { return number_attr(name, parse_auto_i64, out); }
 
 bool DefinitionsReader::declare_builtin(const Attributes& attributes) {
     std::vector<const char*> list;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/last_error.h"
+#include "common/numbers.h"
 
 class EnumType;
 class MultiFile;
@@ -70,7 +71,10 @@ private:
     bool i32_attr(const char* name, int32_t& out);
     bool u64_attr(const char* name, uint64_t& out);
     bool i64_attr(const char* name, int64_t& out);
-    bool number_invalid(const char* name);
+    template <typename T>
+    bool number_attr(const char* name, NumStatus (*parse)(const char*, T&), T& out);
+    // Fails for attribute name, whose value does not fit field (in words).
+    bool beyond(const char* name, const std::string& field);
 
     void trace_start(const char* what) const;
     void trace_end(const char* what) const;

@@ -86,6 +86,21 @@ TEST_F(DefinitionsTest, EveryCheckStopsWithItsMessage) {
         {"<inipref>a</inipref><inipref>b</inipref>", p + "inipref tag may be define only once"},
         {"<set_default_prop repr=\"int\" foo=\"1\"/>", p + "Tried to set default to a non existing attribute (foo)"},
         {"<source file=\"x.xml\" line=\"ten\"/>", p + "Invalid value (ten) for attribute \"line\""},
+        // Numbers that do not fit their field, refused before anything is sized by them.
+        {"<source file=\"x.xml\" line=\"2147483648\"/>",
+         p + "Value (2147483648) of attribute \"line\" does not fit 32 bits"},
+        {in_group("type=\"dummy\" repr=\"ascii\" length=\"4294967296\" def=\"\""),
+         p + "Parameter G.p: value (4294967296) of attribute \"length\" does not fit 32 bits"},
+        {in_group("type=\"dummy\" repr=\"ascii\" length=\"4294967295\" def=\"\""),
+         p + "Parameter G.p: value (4294967295) of attribute \"length\" does not fit the longest ascii field (65536 "
+             "characters)"},
+        {in_group("type=\"dummy\" repr=\"ascii\" length=\"2147483647\" def=\"\""),
+         p + "Parameter G.p: value (2147483647) of attribute \"length\" does not fit the longest ascii field (65536 "
+             "characters)"},
+        {in_group("type=\"dummy\" tag=\"0x80000000\" offs=\"0\" def=\"0\""),
+         p + "Parameter G.p: value (0x80000000) of attribute \"tag\" does not fit 32 bits"},
+        {in_group("type=\"dummy\" repr=\"uns64\" min=\"0\" max=\"0x10000000000000000\" def=\"0\""),
+         p + "Parameter G.p: value (0x10000000000000000) of attribute \"max\" does not fit 64 bits"},
         // The lines after a source element are lines of the file it names.
         {"<source file=\"more.xml\" line=\"100\"/>\n\n<group name=\"G\"><group name=\"H\"/></group>",
          "File: more.xml, Line: 101 - \"group\" tag can't be nested."},

@@ -213,11 +213,15 @@ TEST_F(ExprPassTest, ResultsTakeTheParametersReprRules) {
         bool ok;
     } cases[] = {
         {ParamRepr::UNS, "-1", "0xffffffff", true},
-        {ParamRepr::UNS, "POW2 40", "0xffffffff", true},
+        {ParamRepr::UNS, "POW2 40", "Parameter FW.p: Value \"1099511627776\" does not fit a 32-bit unsigned parameter",
+         false},
         {ParamRepr::UNS, "0 - 2", "0xfffffffe", true},
         {ParamRepr::INT, "-1", "-1", true},
-        {ParamRepr::INT, "POW2 31", "2147483647", true},
-        {ParamRepr::INT, "POW2 40 * -1", "-2147483648", true},
+        {ParamRepr::INT, "POW2 31", "Parameter FW.p: Value \"2147483648\" does not fit a 32-bit integer parameter",
+         false},
+        {ParamRepr::INT, "POW2 31 * -1", "-2147483648", true},
+        {ParamRepr::INT, "POW2 40 * -1",
+         "Parameter FW.p: Value \"-1099511627776\" does not fit a 32-bit integer parameter", false},
         {ParamRepr::UNS64, "-1", "0xffffffffffffffff", true},
         {ParamRepr::UNS64, "POW2 63", "0x8000000000000000", true},
         {ParamRepr::INT64, "POW2 63", "-9223372036854775808", true},

@@ -45,17 +45,26 @@ bool Param::convert(const std::string& text, ParamValue& value) {
         }
     }
     const char* t = text.c_str();
+    // A number beyond its type is refused rather than saturated: the value the
+    // image would carry is not the one written.
+    const auto read = [&](NumStatus status, const char* invalid, const char* type) {
+        if (status == NumStatus::INVALID) return fail(invalid, g, n, t);
+        if (status == NumStatus::OUT_OF_RANGE) return fail(fwgen_params_msg::BEYOND_TYPE, g, n, t, type);
+        return true;
+    };
     switch (repr) {
     case ParamRepr::UNS: {
         uint32_t v = 0;
-        if (!parse_u32(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_UNSIGNED, g, n, t);
+        if (!read(parse_auto_u32(number.c_str(), v), fwgen_params_msg::INVALID_UNSIGNED, fwgen_params_msg::TYPE_UNS))
+            return false;
         if (has_range && (v < min32 || v > max32)) return fail(fwgen_params_msg::RANGE_UNS, g, n, v, min32, max32);
         value.value32 = v;
         return true;
     }
     case ParamRepr::INT: {
         int32_t v = 0;
-        if (!parse_i32(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_INTEGER, g, n, t);
+        if (!read(parse_auto_i32(number.c_str(), v), fwgen_params_msg::INVALID_INTEGER, fwgen_params_msg::TYPE_INT))
+            return false;
         const auto lo = static_cast<int32_t>(min32), hi = static_cast<int32_t>(max32);
         if (has_range && (v < lo || v > hi)) return fail(fwgen_params_msg::RANGE_INT, g, n, v, lo, hi);
         value.value32 = static_cast<uint32_t>(v);
@@ -63,7 +72,8 @@ bool Param::convert(const std::string& text, ParamValue& value) {
     }
     case ParamRepr::UNS64: {
         uint64_t v = 0;
-        if (!parse_u64(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_UNSIGNED, g, n, t);
+        if (!read(parse_auto_u64(number.c_str(), v), fwgen_params_msg::INVALID_UNSIGNED, fwgen_params_msg::TYPE_UNS64))
+            return false;
         if (has_range && (v < min64 || v > max64))
             return fail(fwgen_params_msg::RANGE_UNS64, g, n, static_cast<unsigned long long>(v),
                         static_cast<unsigned long long>(min64), static_cast<unsigned long long>(max64));
@@ -72,7 +82,8 @@ bool Param::convert(const std::string& text, ParamValue& value) {
     }
     case ParamRepr::INT64: {
         int64_t v = 0;
-        if (!parse_i64(number.c_str(), v)) return fail(fwgen_params_msg::INVALID_INTEGER, g, n, t);
+        if (!read(parse_auto_i64(number.c_str(), v), fwgen_params_msg::INVALID_INTEGER, fwgen_params_msg::TYPE_INT64))
+            return false;
         const auto lo = static_cast<long long>(min64), hi = static_cast<long long>(max64);
         if (has_range && (v < lo || v > hi))
             return fail(fwgen_params_msg::RANGE_INT64, g, n, static_cast<long long>(v), lo, hi);
@@ -221,8 +232,12 @@ void put_le32(std::vector<uint8_t>& buffer, size_t at, uint32_t v) {
 }
 }  // namespace
 
+size_t Param::field_bytes() const {
+    return repr == ParamRepr::ASCII ? (size_t(length) + 3) / 4 * 4 : is_64bit(repr) ? 8 : 4;
+}
+
 bool Param::place_value(std::vector<uint8_t>& buffer, uint32_t geo) {
-    const size_t field = repr == ParamRepr::ASCII ? (length + 3) / 4 * 4 : is_64bit(repr) ? 8 : 4;
+    const size_t field = field_bytes();
     if (buffer.size() < offs + field) buffer.resize(offs + field, 0);
     if (repr == ParamRepr::ASCII) {
         const std::string text = value_text(geo);

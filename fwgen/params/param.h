@@ -9,6 +9,11 @@
 #include "fwgen/params/geo_values.h"
 #include "fwgen/params/param_kind.h"
 
+// The most characters an ascii parameter may hold: far more than any text
+// field of an image needs, and small enough that every place sized by it
+// (CR-space fields, executable bytes, special fields) stays small.
+constexpr uint32_t MAX_ASCII_LENGTH = 0x10000;
+
 class EnumType;
 class FwgenOutput;
 class ParamGroup;
@@ -72,6 +77,8 @@ public:
     // Writes the value at offs of a special-section buffer (little-endian
     // words whose big-endian form reads naturally), growing it with zeros.
     bool place_value(std::vector<uint8_t>& buffer, uint32_t geo);
+    // The bytes place_value writes: 4, 8, or length rounded up to whole words.
+    size_t field_bytes() const;
 
 private:
     bool convert(const std::string& text, ParamValue& value);

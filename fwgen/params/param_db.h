@@ -16,6 +16,7 @@
 class DefinitionsReader;
 class FwgenOutput;
 class MultiFile;
+class OutputFiles;
 class PerlBridge;
 struct RunSettings;
 
@@ -81,7 +82,9 @@ public:
     bool read_board_file(const std::string& path);
     // Writes every value at DEFAULT_GEO as a ".ini" or ".brd" file; with
     // no_defaults an .ini holds only the values that differ from the defaults.
-    bool write_conf(const std::string& path, bool no_defaults);
+    // The file is opened through files, which puts it in place when the run
+    // commits it; without it, it is put in place when the write succeeds.
+    bool write_conf(const std::string& path, bool no_defaults, OutputFiles* files = nullptr);
 
     const RunSettings& settings() const { return settings_; }
     FwgenOutput& out() const { return out_; }
@@ -92,6 +95,7 @@ public:
     PerlBridge& perl();
 
 private:
+    bool write_conf_file(const std::string& path, bool no_defaults, OutputFiles& files);
     const RunSettings& settings_;
     FwgenOutput& out_;
     std::unique_ptr<DefinitionsReader> definitions_;

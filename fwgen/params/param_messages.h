@@ -10,6 +10,11 @@ inline constexpr char FLOAT_TRUNCATED[] =
     "-W- Trying to assign float value (%s) to an integer parameter (%s). Fraction truncated.\n";
 inline constexpr char INVALID_UNSIGNED[] = "Parameter %s.%s: Value \"%s\" is invalid for unsigned parameter";
 inline constexpr char INVALID_INTEGER[] = "Parameter %s.%s: Value \"%s\" is invalid for integer parameter";
+inline constexpr char BEYOND_TYPE[] = "Parameter %s.%s: Value \"%s\" does not fit a %s parameter";
+inline constexpr char TYPE_UNS[] = "32-bit unsigned";
+inline constexpr char TYPE_INT[] = "32-bit integer";
+inline constexpr char TYPE_UNS64[] = "64-bit unsigned";
+inline constexpr char TYPE_INT64[] = "64-bit integer";
 inline constexpr char RANGE_UNS[] = "Parameter %s.%s: Value 0x%x not in range (0x%x-0x%x)";
 inline constexpr char RANGE_INT[] = "Parameter %s.%s: Value %d not in range (%d-%d)";
 inline constexpr char RANGE_UNS64[] = "Parameter %s.%s: Value 0x%llx not in range (0x%llx-0x%llx)";
@@ -26,6 +31,9 @@ inline constexpr char OLD_NEW_INT64[] = "Old = %lld; new = %lld\n";
 inline constexpr char OLD_NEW_ENUM[] = "Old = 0x%x (%s); new = 0x%x (%s)\n";
 inline constexpr char OLD_NEW_ASCII[] = "Old = \"%s\"; new = \"%s\"\n";
 inline constexpr char OLD_NEW_BOOL[] = "Old = %s; new = %s\n";
+
+// A Perl call's GEO id argument beyond 32 bits (parameter symbol, the argument)
+inline constexpr char PERL_GEO_BEYOND[] = "Parameter \"%s\": GEO id (%s) does not fit 32 bits";
 
 // Reading values back
 inline constexpr char NO_GEO[] = "Parameter %s.%s doesn't contain GEO ID %08x";
@@ -117,6 +125,10 @@ inline constexpr char NOT_DEFAULTABLE[] = "File: %s, Line: %d - Tried to set def
 inline constexpr char FLAG_INVALID[] = "Invalid value (%s) for attribute \"%s\"";
 inline constexpr char FLAG_MISSING[] = "Attribute \"%s\" not found in attributes map!";
 inline constexpr char NUMBER_INVALID[] = "File: %s, Line: %d - Invalid value (%s) for attribute \"%s\"";
+inline constexpr char NUMBER_BEYOND[] = "File: %s, Line: %d - Value (%s) of attribute \"%s\" does not fit %s";
+inline constexpr char PARAM_NUMBER_BEYOND[] =
+    "File: %s, Line: %d - Parameter %s: value (%s) of attribute \"%s\" does not fit %s";
+inline constexpr char ASCII_ROOM[] = "the longest ascii field (%u characters)";
 inline constexpr char NUMBER_MISSING[] = "File: %s, Line: %d - Attribute \"%s\" not found in attributes map!";
 inline constexpr char NO_SUCH_GROUP[] = "Group \"%s\" does not exist.";
 inline constexpr char PREP_MISSING[] = "\"%s\" parameter must be specified.";

@@ -11,6 +11,7 @@
 #include "common/board_serial.h"
 #include "fwgen/params/fwgen_output.h"
 #include "fwgen/params/param_db.h"
+#include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
 
 // The interpreter's headers define many short macros; they come last. Every
@@ -108,6 +109,20 @@ struct PerlCall {
         return std::string(p, n);
     }
     uint32_t u32(int i) const { return static_cast<uint32_t>(SvUV(args[i])); }
+    // The GEO id argument i for the parameter named symbol; DEFAULT_GEO when
+    // not given. A number beyond 32 bits, which would saturate into
+    // DEFAULT_GEO, raises instead (a negative one is its two's complement).
+    bool geo(int i, const std::string& symbol, uint32_t& out) {
+        out = DEFAULT_GEO;
+        if (i >= items) return true;
+        const NV v = SvNV(args[i]);
+        if (v >= -2147483648.0 && v <= 4294967295.0) {
+            out = u32(i);
+            return true;
+        }
+        raise(format_text(fwgen_params_msg::PERL_GEO_BEYOND, symbol.c_str(), text(i).c_str()));
+        return false;
+    }
     int64_t i64(int i) const { return static_cast<int64_t>(SvIV(args[i])); }
 
     void raise(std::string text) {
@@ -179,7 +194,8 @@ struct PerlBridge::Calls {
     static void pget(PerlBridge& b, PerlCall& c) {
         if (c.items != 1 && c.items != 2) return c.raise("Usage: pget(refname [,GEO])");
         const std::string symbol = c.text(0);
-        const uint32_t geo = c.items == 2 ? c.u32(1) : DEFAULT_GEO;
+        uint32_t geo;
+        if (!c.geo(1, symbol, geo)) return;
         Param* p = lookup(b, c, symbol, true);
         if (!p) return;
         const std::string value = p->script_text(geo);
@@ -194,7 +210,8 @@ struct PerlBridge::Calls {
         if (c.items != 2 && c.items != 3) return c.raise("Usage: pset(refname, value [,GEO])");
         const std::string symbol = c.text(0);
         const std::string value = c.text(1);
-        const uint32_t geo = c.items == 3 ? c.u32(2) : DEFAULT_GEO;
+        uint32_t geo;
+        if (!c.geo(2, symbol, geo)) return;
         if (b.debug_) {
             if (geo == DEFAULT_GEO) b.print("pset(%s, %s)\n", symbol.c_str(), value.c_str());
             else b.print("pset(%s, %s, 0x%08x)\n", symbol.c_str(), value.c_str(), geo);

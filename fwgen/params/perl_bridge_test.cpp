@@ -117,6 +117,10 @@ TEST_F(PerlBridgeTest, RaisesUsageAndUnsupportedErrors) {
              {"pget('FW.nope')", "die: Symbol (refname) \"FW.nope\" doesn't exist"},
              {"pset('FW.nope', 1)", "die: Symbol (refname) \"FW.nope\" doesn't exist"},
              {"pget_geos('nope')", "die: Symbol (refname) \"nope\" doesn't exist"},
+             // A GEO id beyond 32 bits would otherwise read as DEFAULT_GEO.
+             {"pget('FW.x', '99999999999999999999')",
+              "die: Parameter \"FW.x\": GEO id (99999999999999999999) does not fit 32 bits"},
+             {"pset('FW.x', 1, 0x100000000)", "die: Parameter \"FW.x\": GEO id (4294967296) does not fit 32 bits"},
          }) {
         EXPECT_EQ(value_of(c.expr), c.expected) << c.expr;
     }

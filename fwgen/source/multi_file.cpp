@@ -16,6 +16,10 @@ namespace {
 // line reading close to the speed of the raw read.
 constexpr size_t BLOCK_SIZE = 256 * 1024;
 constexpr size_t STAMP_PREFIX = 7;  // "<!-- VT": tells a plain file from a compressed one
+// No source needs a line this long (data lines hold a few bytes, text lines a
+// line of XML or Perl); a longer one is refused before it fills the memory, as
+// a small compressed file of one endless line would.
+constexpr size_t MAX_LINE_CHARS = 1024 * 1024;
 
 }  // namespace
 
@@ -49,6 +53,10 @@ public:
             }
             carry_.append(begin, end_ - pos_);
             pos_ = end_ = 0;
+            if (carry_.size() > MAX_LINE_CHARS) {
+                too_long_ = true;
+                return false;
+            }
             const long got = fill(buf_.get(), BLOCK_SIZE);
             if (got < 0) {
                 failed_ = true;
@@ -64,6 +72,8 @@ public:
     }
 
     bool failed() const { return failed_; }
+    // The lines ended at one longer than MAX_LINE_CHARS.
+    bool too_long() const { return too_long_; }
     // Why the last fill failed.
     virtual std::string error_text() = 0;
 
@@ -87,6 +97,7 @@ private:
     std::string carry_;  // start of a line that crossed a block boundary
     std::string held_;   // the line last returned from carry_
     bool failed_ = false;
+    bool too_long_ = false;
 };
 
 namespace {
@@ -209,7 +220,8 @@ bool MultiFile::read_lines(SourceLines& in) {
     }
     // The stamp line is line 1; it lies outside every section, so it needs no
     // further look.
-    for (int32_t n = 2; in.next(line); ++n) {
+    int32_t n = 2;
+    for (; in.next(line); ++n) {
         if (line.starts_with("<section")) {
             if (!open_section(n, line, false)) return false;
         } else if (line.starts_with("<bsection")) {
@@ -226,6 +238,8 @@ bool MultiFile::read_lines(SourceLines& in) {
             return fail("File: %s, Line:%d - invalid binary section format", path_.c_str(), n);
         }
     }
+    if (in.too_long())
+        return fail("File: %s, Line:%d - line longer than %zu characters.", path_.c_str(), n, MAX_LINE_CHARS);
     // A section still open at the end is dropped.
     has_open_ = false;
     return true;

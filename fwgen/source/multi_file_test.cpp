@@ -164,6 +164,24 @@ TEST_F(MultiFileTest, RejectsMalformedSections) {
     }
 }
 
+TEST_F(MultiFileTest, RefusesALineLongerThanAnySourceNeeds) {
+    // One endless line compresses to next to nothing; it is refused, not held whole.
+    const std::string body =
+        STAMP + "<section name=\"x\">\n" + std::string(2 * 1024 * 1024, 'a') + "\n</section>\n";
+    for (const std::string& path : {plain(body), gzip(body)}) {
+        SCOPED_TRACE(path);
+        MultiFile mf(HCA);
+        EXPECT_FALSE(mf.read(path));
+        EXPECT_EQ(error_of(mf, path), "File: F, Line:3 - line longer than 1048576 characters.");
+    }
+    // A long line that stays within the bound still reads, whole.
+    MultiFile mf(HCA);
+    const std::string line(1024 * 1024 - 1, 'b');
+    ASSERT_TRUE(mf.read(gzip(STAMP + "<section name=\"x\">\n" + line + "\n</section>\n"))) << mf.err();
+    ASSERT_EQ(mf.find("x")->lines.size(), 1u);
+    EXPECT_EQ(mf.find("x")->lines[0], line + "\n");
+}
+
 struct ReadCase {
     const char* what;
     int32_t device;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/last_error.h"
 #include "common/sleep.h"
 #include "install/runsvc/service.h"
 
@@ -23,6 +24,10 @@ namespace {
 
 // How long a client waits for a service to answer a control or to come up.
 constexpr int CONTROL_TIMEOUT_MS = 60'000;
+// How long the service waits for a connected client to send its control code:
+// a client sends it as soon as it connects, and while the service waits it
+// serves neither other clients nor a stop signal.
+constexpr int CLIENT_REQUEST_MS = 2'000;
 constexpr int START_TIMEOUT_MS = 10'000;
 constexpr int START_POLL_MS = 20;
 
@@ -42,12 +47,27 @@ bool valid_name(const std::string& name) {
 }
 
 // Makes the control directory, or checks that the one there is ours alone.
-int ensure_dir(const std::string& dir) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+// Returns 0, or an errno value with why in words.
+int ensure_dir(const std::string& dir, std::string& why) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = format_text("cannot make the control directory %s: %s", dir.c_str(), std::strerror(errno));
+        return errno;
+    }
     struct stat st;
-    if (lstat(dir.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077)) return EACCES;
-    return 0;
+    if (lstat(dir.c_str(), &st) != 0) {
+        why = format_text("cannot use the control directory %s: %s", dir.c_str(), std::strerror(errno));
+        return errno;
+    }
+    if (!S_ISDIR(st.st_mode))
+        why = format_text("the control directory %s is not a directory", dir.c_str());
+    else if (st.st_uid != geteuid())
+        why = format_text("the control directory %s belongs to another user", dir.c_str());
+    else if (st.st_mode & 077)
+        why = format_text("the control directory %s is open to other users (mode %04o); it must be private (0700)",
+                          dir.c_str(), static_cast<unsigned>(st.st_mode & 07777));
+    else
+        return 0;
+    return EACCES;
 }
 
 bool fill_address(const std::string& path, sockaddr_un& addr) {
@@ -216,53 +236,107 @@ bool PosixProcesses::module_path(std::string& path) {
 
 bool PosixProcesses::create(const std::string& command_line, const std::string& working_dir, int, const std::string&,
                             ProcessInfo& info) {
+    // Under the lock, so that the reaper knows the program by the time it ends.
+    std::lock_guard<std::mutex> hold(lock_);
     const pid_t pid = spawn(split_command_line(command_line), working_dir, false);
     if (pid < 0) {
         error_ = static_cast<uint32_t>(errno);
         return false;
     }
+    const uintptr_t handle = next_handle_++;
+    children_[handle] = Child{pid, false, 0};
+    ++starts_;
+    if (!reaping_) reaping_ = start_thread([this] { reap(); });
+    started_.notify_all();
     const auto id = static_cast<uint32_t>(pid);
-    info = ProcessInfo{id, id, id, id};
+    info = ProcessInfo{handle, handle, id, id};
     return true;
+}
+
+PosixProcesses::Child* PosixProcesses::find(const ProcessInfo& info) {
+    const auto it = children_.find(info.process);
+    return it == children_.end() ? nullptr : &it->second;
+}
+
+void PosixProcesses::ended(pid_t pid, int status) {
+    for (auto& [handle, child] : children_) {
+        if (child.pid == pid && !child.ended) {
+            child.ended = true;
+            child.code = exit_status(status);
+            return;
+        }
+    }
+}
+
+void PosixProcesses::reap() {
+    for (;;) {
+        uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            seen = starts_;
+        }
+        // Waits without reaping, so that the program is reaped under the lock
+        // and never by two threads at once. With no program left it waits for
+        // the next start.
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) != 0) {
+            if (errno == ECHILD) {
+                std::unique_lock<std::mutex> hold(lock_);
+                started_.wait(hold, [&] { return starts_ != seen; });
+            }
+            continue;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        int status = 0;
+        if (waitpid(info.si_pid, &status, WNOHANG) == info.si_pid) ended(info.si_pid, status);
+    }
 }
 
 void PosixProcesses::post_quit(const ProcessInfo& info) {
     std::lock_guard<std::mutex> hold(lock_);
-    const auto pid = static_cast<pid_t>(info.process_id);
-    if (!ended_.count(pid)) ::kill(pid, SIGTERM);
+    if (const Child* child = find(info); child && !child->ended) ::kill(child->pid, SIGTERM);
 }
 
 void PosixProcesses::terminate(const ProcessInfo& info, uint32_t) {
     std::lock_guard<std::mutex> hold(lock_);
-    const auto pid = static_cast<pid_t>(info.process_id);
-    if (ended_.count(pid)) return;
+    const Child* child = find(info);
+    if (!child || child->ended) return;
+    const pid_t pid = child->pid;
     ::kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    ended_[pid] = exit_status(status);
+    ended(pid, status);
 }
 
 bool PosixProcesses::exit_code(const ProcessInfo& info, uint32_t& code) {
     std::lock_guard<std::mutex> hold(lock_);
-    const auto pid = static_cast<pid_t>(info.process_id);
-    if (const auto it = ended_.find(pid); it != ended_.end()) {
-        code = it->second;
-        return true;
-    }
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r < 0) {
-        error_ = static_cast<uint32_t>(errno);
+    const Child* child = find(info);
+    if (!child) {
+        error_ = ESRCH;
         return false;
     }
-    code = r == 0 ? STILL_ACTIVE_CODE : (ended_[pid] = exit_status(status));
+    if (!child->ended) {
+        int status = 0;
+        const pid_t r = waitpid(child->pid, &status, WNOHANG);
+        if (r < 0) {
+            error_ = static_cast<uint32_t>(errno);
+            return false;
+        }
+        if (r == 0) {
+            code = STILL_ACTIVE_CODE;
+            return true;
+        }
+        ended(child->pid, status);
+    }
+    code = child->code;
     return true;
 }
 
 void PosixProcesses::close(const ProcessInfo& info) {
     std::lock_guard<std::mutex> hold(lock_);
-    ended_.erase(static_cast<pid_t>(info.process_id));
+    const auto it = children_.find(info.process);
+    if (it != children_.end()) children_.erase(it);
 }
 
 bool PosixProcesses::start_thread(std::function<void()> body) {
@@ -283,12 +357,18 @@ bool PosixProcesses::start_thread(std::function<void()> body) {
 
 bool PosixServiceManager::fail(int error) {
     error_ = static_cast<uint32_t>(error);
+    why_ = std::strerror(error);
     return false;
 }
 
 bool PosixServiceManager::open(bool) {
     dir_ = control_dir();
-    if (const int error = ensure_dir(dir_)) return fail(error);
+    std::string why;
+    if (const int error = ensure_dir(dir_, why)) {
+        fail(error);
+        why_ = why;
+        return false;
+    }
     return true;
 }
 
@@ -351,6 +431,7 @@ bool PosixServiceManager::start_service(const std::vector<std::string>&) {
 
 bool PosixServiceHost::fail(int error) {
     error_ = static_cast<uint32_t>(error);
+    why_ = std::strerror(error);
     return false;
 }
 
@@ -364,7 +445,12 @@ void PosixServiceHost::close_listener() {
 bool PosixServiceHost::register_handler(const std::string& name, std::function<void(uint32_t)> handler) {
     if (!valid_name(name)) return fail(EINVAL);
     const std::string dir = control_dir();
-    if (const int error = ensure_dir(dir)) return fail(error);
+    std::string why;
+    if (const int error = ensure_dir(dir, why)) {
+        fail(error);
+        why_ = why;
+        return false;
+    }
     const std::string path = dir + "/" + name + ".sock";
     sockaddr_un addr;
     if (!fill_address(path, addr)) return fail(ENAMETOOLONG);
@@ -374,10 +460,14 @@ bool PosixServiceHost::register_handler(const std::string& name, std::function<v
         // A socket left by a service that ended without cleaning up is taken
         // over; one that answers belongs to a running service.
         const int error = errno;
-        if (error != EADDRINUSE || listening(path) || unlink(path.c_str()) != 0 ||
+        const bool answers = error == EADDRINUSE && listening(path);
+        if (error != EADDRINUSE || answers || unlink(path.c_str()) != 0 ||
             bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             ::close(fd);
-            return fail(error);
+            fail(error);
+            why_ = answers ? format_text("another instance already runs it (%s answers)", path.c_str())
+                           : format_text("cannot listen on %s: %s", path.c_str(), std::strerror(error));
+            return false;
         }
     }
     if (listen(fd, 16) != 0) {
@@ -423,7 +513,7 @@ bool PosixServiceHost::run_dispatcher(const std::string&, std::function<void()> 
         uint32_t code = 0;
         // Only the service's own user may control it.
         if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == geteuid() &&
-            read_within(client, &code, sizeof code, CONTROL_TIMEOUT_MS)) {
+            read_within(client, &code, sizeof code, CLIENT_REQUEST_MS)) {
             handler_(code);
             // A stopped service lets go of its name before it answers, so that
             // it can be started again at once.

@@ -6,6 +6,7 @@
 // starting a service runs its program detached.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,16 +37,34 @@ public:
     bool start_thread(std::function<void()> body) override;
 
 private:
-    // Programs that have ended and been reaped, with their exit codes, until
-    // closed: their ids may already belong to someone else.
+    // A started program until its slot lets go of it. The slot holds a handle
+    // that is never reused: once the program is reaped its process id may
+    // belong to someone else, who must not be signalled in its stead.
+    struct Child {
+        pid_t pid;
+        bool ended;
+        uint32_t code;
+    };
+    // Reaps every program as it ends, whether or not its slot restarts it, so
+    // that none lingers as a zombie while the service runs.
+    void reap();
+    // Records how the reaped program pid ended; the caller holds lock_.
+    void ended(pid_t pid, int status);
+    Child* find(const ProcessInfo& info);
+
     std::mutex lock_;
-    std::map<pid_t, uint32_t> ended_;
+    std::condition_variable started_;
+    std::map<uintptr_t, Child> children_;
+    uintptr_t next_handle_ = 1;
+    uint64_t starts_ = 0;  // programs started so far
+    bool reaping_ = false;
     uint32_t error_ = 0;
 };
 
 class PosixServiceManager : public ServiceManager {
 public:
     uint32_t last_error() const override { return error_; }
+    std::string error_text() const override { return why_; }
     bool open(bool for_create) override;
     bool create_service(const std::string& name, const std::string& path, bool auto_start) override;
     bool open_service(const std::string& name) override;
@@ -59,6 +78,7 @@ private:
     std::string dir_;
     std::string service_;
     uint32_t error_ = 0;
+    std::string why_;
 };
 
 // Runs the service in the foreground: SIGTERM and SIGINT stop it, and control
@@ -66,6 +86,7 @@ private:
 class PosixServiceHost : public ServiceHost {
 public:
     uint32_t last_error() const override { return error_; }
+    std::string error_text() const override { return why_; }
     bool run_dispatcher(const std::string& name, std::function<void()> service_main) override;
     bool register_handler(const std::string& name, std::function<void(uint32_t)> handler) override;
     bool set_status(const ServiceStatus& status) override;
@@ -74,6 +95,7 @@ private:
     bool fail(int error);
     void close_listener();
     uint32_t error_ = 0;
+    std::string why_;
     int listener_ = -1;
     std::string socket_path_;
     std::function<void(uint32_t)> handler_;

@@ -2,10 +2,16 @@
 // killed and removed through its own switches, supervising real programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "common/sleep.h"
@@ -108,6 +114,74 @@ TEST_F(RunsvcProgramTest, AProgramThatCannotStartIsLoggedWithItsError) {
     EXPECT_NE(std::string(log.begin(), log.end())
                   .find("    Failed to start program '" + dir.file("missing") + " -x', error code = 2\n"),
               std::string::npos);
+}
+
+TEST_F(RunsvcProgramTest, AServiceThatCannotTakeItsControlsSaysWhyAndFails) {
+    write_text(dir.file("runsvc.ini"), "[Settings]\nServiceName=" + name + "\nCheckProcessSeconds=0\n");
+    RunOptions bounded = options;
+    bounded.timeout_seconds = 60;
+
+    // A control directory others may enter is refused.
+    ASSERT_EQ(mkdir(dir.file("control").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.file("control").c_str(), 0755), 0);
+    RunResult r = run_program(program(), {}, bounded);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "runsvc: service " + name + " cannot run: the control directory " + dir.file("control") +
+                         " is open to other users (mode 0755); it must be private (0700)\n");
+    // The switches that need the directory say so too.
+    r = run_program(program(), {"-i"}, bounded);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is open to other users (mode 0755)"), std::string::npos) << r.err;
+
+    // A second instance of a running service.
+    ASSERT_EQ(chmod(dir.file("control").c_str(), 0700), 0);
+    ASSERT_EQ(run({"-i"}).status, 0);
+    ASSERT_EQ(run({"-r", name}).status, 0);
+    r = run_program(program(), {}, bounded);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "runsvc: service " + name + " cannot run: another instance already runs it (" +
+                         dir.file("control/" + name + ".sock") + " answers)\n");
+    // The first instance still serves its controls.
+    EXPECT_EQ(run({"-k", name}).status, 0);
+}
+
+TEST_F(RunsvcProgramTest, ProgramsThatMayNotRestartAreReapedWhenTheyEnd) {
+    // The monitor is off, so nothing but the reaping lets the ended programs go.
+    std::string ini = "[Settings]\nServiceName=" + name + "\nCheckProcessSeconds=0\n";
+    for (int n = 0; n < 5; ++n)
+        ini += "[Process" + std::to_string(n) + "]\nCommandLine=/bin/sh -c \"echo $$ >> " + dir.file("pids") +
+               "\"\nRestart=No\nPauseStart=0\n";
+    write_text(dir.file("runsvc.ini"), ini);
+    ASSERT_EQ(run({"-i"}).status, 0);
+    ASSERT_EQ(run({"-r", name}).status, 0);
+    const auto pids = wait_lines("pids", 5);
+    ASSERT_EQ(pids.size(), 5u);
+    // A zombie still answers signal 0; a reaped program is gone.
+    const auto gone = [](const std::string& pid) { return ::kill(std::stoi(pid), 0) != 0 && errno == ESRCH; };
+    for (int i = 0; i < 500; ++i) {
+        if (std::all_of(pids.begin(), pids.end(), gone)) break;
+        sleep_ms(20);
+    }
+    for (const auto& pid : pids) EXPECT_TRUE(gone(pid)) << pid;
+}
+
+TEST_F(RunsvcProgramTest, AClientThatSendsNothingDoesNotHoldOffTheStop) {
+    write_text(dir.file("runsvc.ini"), "[Settings]\nServiceName=" + name + "\nCheckProcessSeconds=0\n");
+    ASSERT_EQ(run({"-i"}).status, 0);
+    ASSERT_EQ(run({"-r", name}).status, 0);
+    const int mute = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = dir.file("control/" + name + ".sock");
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    ASSERT_EQ(connect(mute, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Held off for as long as the client waits for an answer, the stop fails;
+    // the bound on it is far beyond what the service may take.
+    RunOptions bounded = options;
+    bounded.timeout_seconds = 45;
+    EXPECT_EQ(run_program(program(), {"-k", name}, bounded).status, 0);
+    ::close(mute);
 }
 
 TEST(CommandLine, SplitsAsWindowsDoes) {

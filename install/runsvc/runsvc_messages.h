@@ -6,6 +6,9 @@ namespace runsvc_msg {
 
 // Console
 inline constexpr char INVALID_MODULE[] = "Invalid module file name: %s\r\n";
+// Standard error: a service that cannot run, or a manager that cannot be reached.
+inline constexpr char CANNOT_RUN[] = "runsvc: service %s cannot run: %s\n";
+inline constexpr char NO_MANAGER[] = "runsvc: %s\n";
 
 // Start-up
 inline constexpr char MODULE_PATH[] = "Module file name: %s";
@@ -39,6 +42,7 @@ inline constexpr char UNRECOGNIZED[] = "Unrecognized opcode %d";
 inline constexpr char PROGRAM_FAILED[] = "Failed to start program '%s', error code = %d";
 inline constexpr char EXIT_CODE_FAILED[] = "GetExitCodeProcess failed, error code = %d";
 inline constexpr char RESTARTED[] = "Restarted process %d";
+inline constexpr char OUT_OF_RANGE[] = "[%s] %s=%s is above %lld; %lld is used";
 
 // The log's time stamp line (month, day, year, hour, minute, second) and the
 // message indented under it.

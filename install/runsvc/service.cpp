@@ -19,10 +19,13 @@ bool is_yes(const std::string& value, bool digit_one) {
 
 bool same_switch(const std::string& arg, const char* name) { return strcasecmp(arg.c_str(), name) == 0; }
 
-int to_int(const std::string& text) {
-    int32_t value = 0;
-    return parse_i32(text.c_str(), value) ? value : 0;
+// Text that is not a number reads as 0.
+int64_t to_number(const std::string& text) {
+    int64_t value = 0;
+    return parse_i64(text.c_str(), value) ? value : 0;
 }
+
+std::string section_name(int slot) { return slot < 0 ? std::string("Settings") : format_text("Process%d", slot); }
 
 }  // namespace
 
@@ -42,11 +45,17 @@ bool Runsvc::set_paths() {
 }
 
 std::string Runsvc::setting(int slot, const char* key, const char* def) {
-    const std::string section = slot < 0 ? std::string("Settings") : format_text("Process%d", slot);
-    return p_.profile.get(ini_, section, key, def, PROFILE_CHARS);
+    return p_.profile.get(ini_, section_name(slot), key, def, PROFILE_CHARS);
 }
 
-int Runsvc::setting_int(int slot, const char* key, const char* def) { return to_int(setting(slot, key, def)); }
+int64_t Runsvc::setting_number(int slot, const char* key, const char* def, int64_t max) {
+    const std::string text = setting(slot, key, def);
+    const int64_t value = to_number(text);
+    if (value <= max) return value;
+    log_.printf(runsvc_msg::OUT_OF_RANGE, section_name(slot).c_str(), key, text.c_str(), static_cast<long long>(max),
+                static_cast<long long>(max));
+    return max;
+}
 
 int Runsvc::main(const std::vector<std::string>& args) {
     if (!set_paths()) {
@@ -73,14 +82,16 @@ int Runsvc::main(const std::vector<std::string>& args) {
         log_.printf(runsvc_msg::DISPATCHER_FAILED, static_cast<int>(p_.host.last_error()));
         return 1;
     }
-    return 0;
+    return registered_ ? 0 : 1;
 }
 
 void Runsvc::service_main() {
     status_ = ServiceStatus{};
     status_.current_state = STATE_START_PENDING;
-    if (!p_.host.register_handler(name_, [this](uint32_t code) { control(code); })) {
+    registered_ = p_.host.register_handler(name_, [this](uint32_t code) { control(code); });
+    if (!registered_) {
         log_.printf(runsvc_msg::REGISTER_FAILED, static_cast<int>(p_.host.last_error()));
+        p_.out.error(format_text(runsvc_msg::CANNOT_RUN, name_.c_str(), p_.host.error_text().c_str()));
         return;
     }
     status_.current_state = STATE_RUNNING;
@@ -109,7 +120,7 @@ bool Runsvc::start_program(int n) {
         return false;
     }
     slots_[static_cast<size_t>(n)] = info;
-    const int pause = setting_int(n, "PauseStart", "100");
+    const int64_t pause = setting_number(n, "PauseStart", "100", MAX_PAUSE_MS);
     if (pause > 0) sleep_ms(static_cast<uint64_t>(pause));
     return true;
 }
@@ -117,7 +128,7 @@ bool Runsvc::start_program(int n) {
 void Runsvc::stop_program(int n) {
     ProcessInfo& slot = slots_[static_cast<size_t>(n)];
     if (!slot.process) return;
-    int pause = setting_int(n, "PauseEnd", "100");
+    int64_t pause = setting_number(n, "PauseEnd", "100", MAX_PAUSE_MS);
     if (pause < 1) pause = 50;
     p_.processes.post_quit(slot);
     sleep_ms(static_cast<uint64_t>(pause));
@@ -168,14 +179,14 @@ void Runsvc::control(uint32_t code) {
     report_status();
 }
 
-int Runsvc::monitor_interval_seconds() {
-    const int minutes = setting_int(-1, "CheckProcess", "0");
+int64_t Runsvc::monitor_interval_seconds() {
+    const int64_t minutes = setting_number(-1, "CheckProcess", "0", MAX_CHECK_MINUTES);
     if (minutes >= 1) return minutes * 60;
-    return setting_int(-1, "CheckProcessSeconds", "600");
+    return setting_number(-1, "CheckProcessSeconds", "600", MAX_CHECK_SECONDS);
 }
 
 void Runsvc::monitor() {
-    const int interval = monitor_interval_seconds();
+    const int64_t interval = monitor_interval_seconds();
     if (interval < 1) return;
     for (;;) {
         sleep_ms(static_cast<uint64_t>(interval) * 1000);
@@ -202,11 +213,15 @@ void Runsvc::check_processes() {
     }
 }
 
+bool Runsvc::open_manager(bool for_create) {
+    if (p_.manager.open(for_create)) return true;
+    log_.printf(runsvc_msg::OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
+    p_.out.error(format_text(runsvc_msg::NO_MANAGER, p_.manager.error_text().c_str()));
+    return false;
+}
+
 bool Runsvc::open_service(const std::string& name) {
-    if (!p_.manager.open(false)) {
-        log_.printf(runsvc_msg::OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
-        return false;
-    }
+    if (!open_manager(false)) return false;
     if (!p_.manager.open_service(name)) {
         log_.printf(runsvc_msg::OPEN_SERVICE_FAILED, static_cast<int>(p_.manager.last_error()));
         p_.manager.close();
@@ -216,10 +231,7 @@ bool Runsvc::open_service(const std::string& name) {
 }
 
 int Runsvc::install() {
-    if (!p_.manager.open(true)) {
-        log_.printf(runsvc_msg::OPEN_MANAGER_FAILED, static_cast<int>(p_.manager.last_error()));
-        return 1;
-    }
+    if (!open_manager(true)) return 1;
     const bool ok = p_.manager.create_service(name_, module_, build_.auto_start);
     if (ok)
         log_.printf(runsvc_msg::INSTALLED, name_.c_str());

@@ -34,6 +34,13 @@ constexpr uint32_t BOUNCE_ALL = 255;    // stop every program, then start them a
 constexpr size_t PROFILE_CHARS = 500;   // every INI value is read into this many characters
 constexpr size_t MODULE_PATH_CHARS = 500;
 
+// The largest value each INI number may take; a larger one is logged and taken
+// as this. A minute bounds each wait of a start or stop, so that a stop never
+// waits long on one program; a week bounds the monitor's interval.
+constexpr int64_t MAX_PAUSE_MS = 60'000;
+constexpr int64_t MAX_CHECK_MINUTES = 7 * 24 * 60;
+constexpr int64_t MAX_CHECK_SECONDS = MAX_CHECK_MINUTES * 60;
+
 // Service control codes and states.
 constexpr uint32_t CONTROL_STOP = 1;
 constexpr uint32_t CONTROL_PAUSE = 2;
@@ -56,7 +63,7 @@ public:
     void service_main();
     void control(uint32_t code);
     // Seconds between two checks of the programs; below 1 the monitor does not run.
-    int monitor_interval_seconds();
+    int64_t monitor_interval_seconds();
     // The monitor thread's body: returns at once when the interval is below 1.
     void monitor();
     // One round of the monitor: restarts the programs that have ended and may restart.
@@ -71,7 +78,8 @@ public:
 private:
     bool set_paths();
     std::string setting(int slot, const char* key, const char* def);
-    int setting_int(int slot, const char* key, const char* def);
+    // A number of the INI, bounded above by max (a larger value is logged).
+    int64_t setting_number(int slot, const char* key, const char* def, int64_t max);
     // Slot operations; the caller holds slots_lock_.
     bool start_program(int n);
     void stop_program(int n);
@@ -84,6 +92,7 @@ private:
     int bounce(const std::string& number);
     int kill(const std::string& name);
     int run(const std::string& name, const std::vector<std::string>& args);
+    bool open_manager(bool for_create);
     bool open_service(const std::string& name);
 
     RunsvcBuild build_;
@@ -93,6 +102,8 @@ private:
     std::string ini_;
     std::string name_;
     ServiceStatus status_;
+    // Whether the service took its controls; a run that could not is a failure.
+    bool registered_ = false;
     // The monitor and the control handler both start and stop programs; one
     // acts on the table at a time, so a bounced program is never started twice.
     std::mutex slots_lock_;

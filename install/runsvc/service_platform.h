@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/last_error.h"
+
 // What the system hands back for a started program; a slot whose process is 0
 // is free.
 struct ProcessInfo {
@@ -56,6 +58,8 @@ class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
     virtual uint32_t last_error() const = 0;
+    // Why the last operation failed, in words for the person at the console.
+    virtual std::string error_text() const { return format_text("error code %u", last_error()); }
 
     // Opens the manager with all access, or with create-service access.
     virtual bool open(bool for_create) = 0;
@@ -84,6 +88,8 @@ class ServiceHost {
 public:
     virtual ~ServiceHost() = default;
     virtual uint32_t last_error() const = 0;
+    // Why the last operation failed, in words for the person at the console.
+    virtual std::string error_text() const { return format_text("error code %u", last_error()); }
 
     // Hands the calling thread to the dispatcher of the one service `name`: it
     // runs service_main and passes the service its controls until it reports

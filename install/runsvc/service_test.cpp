@@ -221,6 +221,44 @@ TEST_F(RunsvcTest, MonitorInterval) {
     EXPECT_EQ(clock.now_us(), before);
 }
 
+TEST_F(RunsvcTest, NumbersBeyondTheirBoundAreLoggedAndBounded) {
+    struct Case {
+        const char* ini;
+        int64_t interval;        // the monitor's, in seconds
+        uint64_t start_ms;       // waited after starting the one program
+        uint64_t stop_ms;        // waited while stopping it
+        const char* log;         // the first message about a number, if any
+    };
+    const Case cases[] = {
+        {"[Settings]\nCheckProcess=35791395\n[Process0]\nCommandLine=C:\\a.exe\n", 604'800, 100, 100,
+         "[Settings] CheckProcess=35791395 is above 10080; 10080 is used"},
+        {"[Settings]\nCheckProcessSeconds=99999999999999999999\n[Process0]\nCommandLine=C:\\a.exe\n", 604'800, 100,
+         100, "[Settings] CheckProcessSeconds=99999999999999999999 is above 604800; 604800 is used"},
+        {"[Settings]\nCheckProcess=10080\n[Process0]\nCommandLine=C:\\a.exe\nPauseStart=60000\nPauseEnd=60000\n",
+         604'800, 60'000, 60'000, nullptr},
+        {"[Process0]\nCommandLine=C:\\a.exe\nPauseStart=2147483647\nPauseEnd=-1\n", 600, 60'000, 50,
+         "[Process0] PauseStart=2147483647 is above 60000; 60000 is used"},
+        {"[Process0]\nCommandLine=C:\\a.exe\nPauseStart=-5\nPauseEnd=0x7fffffffffffffff\n", 600, 0, 60'000,
+         "[Process0] PauseEnd=0x7fffffffffffffff is above 60000; 60000 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::remove(dir.file("runsvc2.log").c_str());
+        svc = make();
+        const uint64_t before = clock.now_us();
+        start_service(c.ini);
+        EXPECT_EQ(clock.now_us() - before, c.start_ms * 1000);
+        EXPECT_EQ(svc->monitor_interval_seconds(), c.interval);
+        const uint64_t stopping = clock.now_us();
+        host.send(CONTROL_STOP);
+        EXPECT_EQ(clock.now_us() - stopping, c.stop_ms * 1000);
+        std::string first;
+        for (const auto& m : messages())
+            if (first.empty() && m.find(" is above ") != std::string::npos) first = m;
+        EXPECT_EQ(first, c.log ? c.log : "");
+    }
+}
+
 TEST_F(RunsvcTest, TheMonitorRestartsOnlyProgramsThatMayRestart) {
     start_service();
     const uintptr_t sm = process_of("C:\\bin\\sm.exe -p 1");          // Restart not set
@@ -358,12 +396,19 @@ TEST_F(RunsvcTest, PlatformFailuresAreLoggedAndTheServiceGoesOn) {
     EXPECT_EQ(std::vector<std::string>(log.begin() + 4, log.begin() + 7), expected);
     EXPECT_EQ(processes.started.size(), 2u);
 
+    // A service that cannot take its controls fails, and says why where its caller sees it.
     host = MemoryServiceHost{};
     host.failures["register_handler"] = 1063;
     svc = make();
-    start_service();
+    ini(THREE_PROGRAMS);
+    EXPECT_EQ(svc->main({}), 1);
     EXPECT_EQ(last_message(), "RegisterServiceCtrlHandler failed, error code = 1063");
+    EXPECT_EQ(out.error_text, "runsvc: service fabric cannot run: error code 1063\n");
     EXPECT_EQ(processes.started.size(), 2u);
+    out = MemoryDebugOutput{};
+    manager.failures = {{"open_for_create", 5}};
+    EXPECT_EQ(svc->main({"-i"}), 1);
+    EXPECT_EQ(out.error_text, "runsvc: error code 5\n");
 
     host.failures = {{"run_dispatcher", 1063}};
     svc = make();

@@ -31,6 +31,7 @@ win_library(win_regtools regtools LINKS win_vtcr)
 
 win_program(vtsim tools/vtsim_main.cpp win_sim)
 target_sources(vtsim PRIVATE ${FWSUITE_ROOT}/tools/vtsim.cpp)
+target_compile_definitions(vtsim PRIVATE FWSUITE_VERSION="${FWSUITE_VERSION}")
 foreach(program vdt vread vwrite i2c vdtdump)
   win_program(${program} regtools/${program}_main.cpp win_regtools)
 endforeach()

@@ -18,4 +18,5 @@ public:
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
     }
+    void error(const std::string& text) override { std::fputs(text.c_str(), stderr); }
 };

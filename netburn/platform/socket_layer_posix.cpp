@@ -52,9 +52,13 @@ bool SocketLayer::connect(int socket, uint32_t address, unsigned port) {
 }
 
 bool SocketLayer::listen(int socket, unsigned port, bool loopback_only) {
+    return listen_on(socket, htonl(loopback_only ? INADDR_LOOPBACK : INADDR_ANY), port);
+}
+
+bool SocketLayer::listen_on(int socket, uint32_t address, unsigned port) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(loopback_only ? INADDR_LOOPBACK : INADDR_ANY);
+    at.sin_addr.s_addr = address;
     at.sin_port = htons(uint16_t(port));
     return ::bind(socket, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(socket, 8) == 0;
 }

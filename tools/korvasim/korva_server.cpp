@@ -2,20 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include "common/be_words.h"
 #include "common/numbers.h"
-#include "netburn/client_socket.h"
-#include "netburn/korva_error.h"
 #include "tools/korvasim/device_access.h"
 #include "tools/korvasim/korvasim_messages.h"
+#include "tools/korvasim/list_element.h"
 
 namespace {
-
-// Lines of a long answer; the client joins them.
-constexpr size_t LINE = 65536;
 
 std::vector<std::string> words_of(const std::string& text) {
     std::istringstream in(text);
@@ -33,7 +30,16 @@ bool parse_hex(const std::string& text, uint32_t& value) {
 }
 
 std::string target_error(int code, const std::string& text) {
-    return format_text(korvasim_msg::TARGET_ERROR, code, text.c_str());
+    return format_text(korvasim_msg::TARGET_ERROR, code, braceable(text).c_str());
+}
+
+// The error answers that quote what the client sent.
+std::string unknown_request(const std::string& request) {
+    return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, braceable(request).c_str());
+}
+
+std::string malformed_request(const std::string& request) {
+    return format_text(korvasim_msg::ANS_BAD_REQUEST, braceable(request).c_str());
 }
 
 // Opens a device's flash or EEPROMs; on failure the answer tells why.
@@ -65,8 +71,7 @@ struct KorvaServer::OpenDevice {
 };
 
 KorvaServer::KorvaServer(std::vector<ServedDevice> devices, ServerOptions options)
-    : devices_(std::move(devices)), options_(std::move(options)), layer_(-1), listener_(SocketLayer::INVALID),
-      client_(SocketLayer::INVALID) {
+    : devices_(std::move(devices)), options_(std::move(options)), layer_(-1), listener_(SocketLayer::INVALID) {
     // A request names each of its devices by GUID, and a fabric has thousands;
     // the first device that has a GUID keeps it.
     for (const ServedDevice& d : devices_) {
@@ -80,58 +85,163 @@ KorvaServer::~KorvaServer() { layer_.close(listener_); }
 void KorvaServer::close_devices() { open_.clear(); }
 
 bool KorvaServer::listen() {
+    uint32_t address = 0;
+    std::string error;
+    if (!layer_.resolve(options_.address, address, error))
+        return fail(korvasim_msg::ERR_LISTEN_ADDRESS, options_.address.c_str(), error.c_str());
+    // 127.0.0.0/8; the address is in network order, its first byte first.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&address);
+    loopback_ = bytes[0] == 127;
     listener_ = layer_.open_stream();
     if (listener_ == SocketLayer::INVALID || !layer_.set_reuse_address(listener_) ||
-        !layer_.listen(listener_, options_.port, false))
-        return fail(korvasim_msg::ERR_LISTEN, options_.port, layer_.error_text(layer_.last_error()).c_str());
+        !layer_.listen_on(listener_, address, options_.port))
+        return fail(korvasim_msg::ERR_LISTEN, options_.address.c_str(), options_.port,
+                    layer_.error_text(layer_.last_error()).c_str());
     port_ = layer_.bound_port(listener_);
     return true;
 }
 
+// Safe in a signal handler: the accepting thread wakes and ends the rest.
 void KorvaServer::stop() {
     stopping_ = true;
     layer_.shutdown(listener_);
-    const int client = client_;
-    if (client != SocketLayer::INVALID) layer_.shutdown(client);
 }
 
 bool KorvaServer::serve() {
+    std::thread sessions([this] { run_lane(waiting_, serving_, true); });
+    std::thread refusals([this] { run_lane(refused_, refusing_, false); });
+    // How often deadlines are looked at while a client is connected.
+    constexpr int TICK_MS = 50;
     while (!stopping_) {
+        bool connected;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connected = serving_.socket != SocketLayer::INVALID || refusing_.socket != SocketLayer::INVALID ||
+                        !waiting_.empty() || !refused_.empty();
+        }
+        const SocketLayer::Wait wait = SocketLayer(connected ? TICK_MS : -1).wait_readable(listener_);
+        if (stopping_) break;
+        enforce_deadlines();
+        if (wait != SocketLayer::Wait::READY) continue;
         std::string host;
         unsigned peer_port = 0;
         const int s = layer_.accept(listener_, host, peer_port);
-        if (s == SocketLayer::INVALID) {
-            if (stopping_) break;
-            continue;
-        }
-        client_ = s;
-        if (stopping_) layer_.shutdown(s);
-        ClientSocket session(layer_, s, host, peer_port);
-        try {
-            for (;;) {
-                const std::string request = session.receive();
-                if (options_.drop_after >= 0 && requests_ >= options_.drop_after) break;
-                ++requests_;
-                const std::string reply = answer(request);
-                if (options_.split) {
-                    session.Respond(reply);
-                } else {
-                    std::vector<std::string_view> lines{"NEW_BUF"};
-                    for (size_t at = 0; at < reply.size() || at == 0; at += LINE)
-                        lines.push_back(std::string_view(reply).substr(at, LINE));
-                    lines.push_back("END_BUF");
-                    session.sendLines(lines);
-                }
-            }
-        } catch (const KorvaError&) {
-            // The client went away or broke the protocol: wait for the next one.
-        }
-        // Before the next client, so that local tools can reach the devices
-        // as soon as the burner is done.
-        close_devices();
-        client_ = SocketLayer::INVALID;
+        if (s != SocketLayer::INVALID) admit(s);
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+        for (const Watched* w : {&serving_, &refusing_})
+            if (w->socket != SocketLayer::INVALID) layer_.shutdown(w->socket);
+    }
+    wake_.notify_all();
+    sessions.join();
+    refusals.join();
+    for (std::deque<Client>* queue : {&waiting_, &refused_})
+        for (const Client& c : *queue) layer_.close(c.socket);
+    waiting_.clear();
+    refused_.clear();
     return stopping_;
+}
+
+// A client waits its turn while the queue has room; one more than that is
+// refused at once, and when even the refusals pile up, closed.
+void KorvaServer::admit(int socket) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool idle = serving_.socket == SocketLayer::INVALID && waiting_.empty();
+        if (idle || waiting_.size() < options_.queue) waiting_.push_back({socket, Clock::now()});
+        else refuse_later({socket, Clock::now()});
+    }
+    wake_.notify_all();
+}
+
+void KorvaServer::refuse_later(const Client& client) {
+    // Each refusal is short, but a flood of them must not pile up either.
+    constexpr size_t MAX_REFUSALS = 16;
+    if (refused_.size() < MAX_REFUSALS) refused_.push_back(client);
+    else layer_.close(client.socket);
+}
+
+void KorvaServer::enforce_deadlines() {
+    const Clock::time_point now = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Watched* w : {&serving_, &refusing_}) {
+            if (w->socket == SocketLayer::INVALID || now < w->deadline) continue;
+            layer_.shutdown(w->socket);
+            w->deadline = Clock::time_point::max();
+        }
+        while (!waiting_.empty() && now - waiting_.front().since >= std::chrono::milliseconds(options_.turn_ms)) {
+            refuse_later(waiting_.front());
+            waiting_.pop_front();
+        }
+    }
+    wake_.notify_all();
+}
+
+void KorvaServer::arm(Watched& watched, int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watched.deadline = ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+}
+
+// One thread per queue takes its clients in turn; the accepting thread
+// watches the one it works on.
+void KorvaServer::run_lane(std::deque<Client>& queue, Watched& watched, bool sessions) {
+    for (;;) {
+        Client client;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return ending_ || !queue.empty(); });
+            if (ending_) return;
+            client = queue.front();
+            queue.pop_front();
+            watched.socket = client.socket;
+            watched.deadline = Clock::time_point::max();
+        }
+        {
+            SessionLink link(layer_, client.socket, options_.max_request);
+            if (sessions) serve_session(link);
+            else refuse(link);
+        }
+        {
+            // Under the lock, so that no deadline shuts down a socket number
+            // that the next connection may already have.
+            std::lock_guard<std::mutex> lock(mutex_);
+            watched.socket = SocketLayer::INVALID;
+            layer_.close(client.socket);
+        }
+    }
+}
+
+void KorvaServer::serve_session(SessionLink& link) {
+    for (;;) {
+        arm(serving_, options_.request_ms);
+        std::string request;
+        const SessionLink::Got got = link.receive(request);
+        if (got == SessionLink::Got::TOO_LONG) {
+            arm(serving_, options_.answer_ms);
+            link.send(format_text(korvasim_msg::ANS_TOO_LONG, options_.max_request), false);
+        }
+        if (got != SessionLink::Got::MESSAGE) break;
+        arm(serving_, -1);
+        if (options_.drop_after >= 0 && requests_ >= options_.drop_after) break;
+        ++requests_;
+        const std::string reply = answer(request);
+        arm(serving_, options_.answer_ms);
+        if (!link.send(reply, options_.split)) break;
+    }
+    // Before the next client, so that local tools can reach the devices
+    // as soon as the burner is done.
+    close_devices();
+}
+
+// A client that cannot be served hears so for each request it sends.
+void KorvaServer::refuse(SessionLink& link) {
+    arm(refusing_, options_.request_ms);
+    std::string request;
+    while (link.receive(request) == SessionLink::Got::MESSAGE && link.send(korvasim_msg::ANS_BUSY, false)) {
+    }
 }
 
 const ServedDevice* KorvaServer::find(uint64_t guid) const {
@@ -157,7 +267,7 @@ std::string KorvaServer::device_list() const {
 
 std::string KorvaServer::answer(const std::string& request) {
     const std::vector<std::string> words = words_of(request);
-    if (words.empty()) return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
+    if (words.empty()) return unknown_request(request);
     const std::string& op = words[0];
     if (op == "vsMultiMaxGet") {
         if (options_.multi_max == 0) return korvasim_msg::ANS_NO_MULTI_MAX;
@@ -166,13 +276,13 @@ std::string KorvaServer::answer(const std::string& request) {
     if (op == "IfcVersion") return options_.ifc_version;
     if (op == "NsGetDeviceByType") {
         if (words.size() != 2 || words[1] != "device")
-            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+            return malformed_request(request);
         return device_list();
     }
     if (op == "crBSNGet") {
         uint64_t guid = 0;
         if (words.size() != 2 || !parse_guid(words[1], guid))
-            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+            return malformed_request(request);
         const ServedDevice* d = find(guid);
         if (!d) return format_text("ERROR 5 {%s}", korvasim_msg::TXT_UNKNOWN_GUID);
         return d->bsn;
@@ -185,7 +295,7 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     const std::string suffix = "Multi";
     if (op.size() < 2 + suffix.size() || op.compare(0, 2, "vs") != 0 ||
         op.compare(op.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
+        return unknown_request(request);
     std::string kind, name = op.substr(2, op.size() - 2 - suffix.size());
     for (const char* k : {"Flash", "I2c"})
         if (name.rfind(k, 0) == 0) {
@@ -195,17 +305,17 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     const bool known = name == "GetVsd" ? kind.empty()
                                          : !kind.empty() && std::find(std::begin(FLASH_OPS), std::end(FLASH_OPS),
                                                                       name) != std::end(FLASH_OPS);
-    if (!known) return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, request.c_str());
+    if (!known) return unknown_request(request);
 
     uint32_t count = 0;
     if (words.size() < 2 || !parse_dec_u32(words[1].c_str(), count) || words.size() < 2 + size_t(count))
-        return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+        return malformed_request(request);
     if (options_.multi_max == 0 ? count > 1 : count > options_.multi_max)
         return format_text(korvasim_msg::ANS_MULTI_MAX, count, options_.multi_max);
     std::vector<Target> targets(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t guid = 0;
-        if (!parse_guid(words[2 + i], guid)) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+        if (!parse_guid(words[2 + i], guid)) return malformed_request(request);
         targets[i].device = find(guid);
     }
     const std::vector<std::string> args(words.begin() + 2 + count, words.end());
@@ -217,15 +327,15 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         const bool sized = name != "EraseSector";
         if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], dev) ||
             (sized && !parse_dec_u32(args[1].c_str(), size)) || !parse_hex(args[sized ? 2 : 1], offset))
-            return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+            return malformed_request(request);
         // The words that carry the bytes must be countable without wrapping.
-        if (size > UINT32_MAX - 3) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+        if (size > UINT32_MAX - 3) return malformed_request(request);
         if (name == "Write") {
             if (args.size() != 3 + (size_t(size) + 3) / 4)
-                return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+                return malformed_request(request);
             for (size_t i = 3; i < args.size(); ++i) {
                 uint32_t w = 0;
-                if (!parse_hex(args[i], w)) return format_text(korvasim_msg::ANS_BAD_REQUEST, request.c_str());
+                if (!parse_hex(args[i], w)) return malformed_request(request);
                 append_be32(data, w);
             }
             data.resize(size);
@@ -254,7 +364,8 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
             return;
         }
         if (name == "GetVsd") {
-            a = "{" + d->vsd + "}";
+            // The burner would fail the whole request on an answer it cannot split.
+            a = fits_in_braces(d->vsd) ? "{" + d->vsd + "}" : target_error(8, korvasim_msg::TXT_VSD_NOT_CARRIED);
             return;
         }
         if (name == "Start" || name == "Stop") {

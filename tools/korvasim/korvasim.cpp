@@ -43,6 +43,8 @@ bool parse_korvasim_args(const std::vector<std::string>& args, KorvasimSetup& ou
         uint32_t n = 0;
         if (a == "--devices") {
             if (!read_served_devices(v, out.devices, err)) return false;
+        } else if (a == "--listen") {
+            out.options.address = v;
         } else if (a == "--port") {
             if (!number(a, v, n, err)) return false;
             out.options.port = n;
@@ -58,6 +60,14 @@ bool parse_korvasim_args(const std::vector<std::string>& args, KorvasimSetup& ou
             if (colon == std::string::npos || !number(a, v.substr(colon + 1), n, err))
                 return err.fail(korvasim_msg::ERR_BAD_NUMBER, a.c_str(), v.c_str());
             out.options.unreachable_after[v.substr(0, colon)] = n;
+        } else if (a == "--timeout") {
+            // Seconds, kept in milliseconds; a bound that fits an int either way.
+            if (!number(a, v, n, err)) return false;
+            if (n == 0 || n > 86400) return err.fail(korvasim_msg::ERR_BAD_NUMBER, a.c_str(), v.c_str());
+            out.options.request_ms = out.options.answer_ms = int(n) * 1000;
+        } else if (a == "--queue") {
+            if (!number(a, v, n, err)) return false;
+            out.options.queue = n;
         } else if (a == "--drop-after") {
             if (!number(a, v, n, err)) return false;
             out.options.drop_after = n;
@@ -97,6 +107,7 @@ int korvasim_main(const std::vector<std::string>& args) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     printf(korvasim_msg::LISTENING, server.port());
+    if (server.reachable_from_outside()) printf(korvasim_msg::WARN_REACHABLE, setup.options.address.c_str());
     fflush(stdout);
     server.serve();
     running = nullptr;

@@ -20,7 +20,7 @@ namespace {
 TEST(KorvasimArgs, DevicesAndOptions) {
     KorvasimSetup setup;
     LastError err;
-    ASSERT_TRUE(parse_korvasim_args({"--port", "0", "--multi-max", "4", "--split", "--unreachable", "b:3",
+    ASSERT_TRUE(parse_korvasim_args({"--port", "0", "--listen", "0.0.0.0", "--multi-max", "4", "--split", "--unreachable", "b:3",
                                      "a,node=0x10,port=0x11,sys=0x13,bsn=VT1,vsd=text, with comma", "b"},
                                     setup, err))
         << err.err();
@@ -32,6 +32,7 @@ TEST(KorvasimArgs, DevicesAndOptions) {
     EXPECT_EQ(a.sys_guid, 0x13u);
     EXPECT_EQ(a.bsn, "VT1");
     EXPECT_EQ(a.vsd, "text, with comma");
+    EXPECT_EQ(setup.options.address, "0.0.0.0");
     EXPECT_EQ(setup.options.multi_max, 4u);
     EXPECT_TRUE(setup.options.split);
     EXPECT_EQ(setup.options.unreachable_after.at("b"), 3u);
@@ -42,6 +43,7 @@ TEST(KorvasimArgs, DevicesAndOptions) {
     } bad[] = {
         {{}, "no devices given"},
         {{"a", "--port"}, "option --port needs a value"},
+        {{"a", "--listen"}, "option --listen needs a value"},
         {{"a", "--port", "x"}, "bad number for --port: x"},
         {{"a,node=zz"}, "bad GUID in \"a,node=zz\""},
         {{"a,colour=red"}, "bad device description \"a,colour=red\""},
