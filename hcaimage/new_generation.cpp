@@ -1,20 +1,9 @@
 #include "hcaimage/new_generation.h"
 
+#include "devaccess/device_catalog.h"
+
 bool is_new_generation_device(uint32_t device_id) {
-    switch (device_id) {
-    case 25408:
-    case 25418:
-    case 25428:
-    case 25448:
-    case 25468:
-    case 25488:
-    case 26428:
-    case 26448:
-    case 26478:
-        return true;
-    default:
-        return false;
-    }
+    return devaccess::is_kind(device_id, devaccess::DeviceKind::NEW_GENERATION);
 }
 
 uint32_t new_gen_failsafe_word(uint32_t enable, uint32_t zebra_size) {

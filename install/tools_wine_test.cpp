@@ -47,7 +47,9 @@ public:
         close(out[1]);
         from_ = fdopen(out[0], "r");
         char line[128] = {};
-        if (pid_ > 0 && from_ && fgets(line, sizeof line, from_)) sscanf(line, "korvasim: listening on port %u", &port_);
+        // The table of served devices comes first; the port line says it is ready.
+        while (pid_ > 0 && from_ && port_ == 0 && fgets(line, sizeof line, from_))
+            sscanf(line, "korvasim: listening on port %u", &port_);
     }
     ~LinuxKorvasim() {
         if (pid_ > 0) {
@@ -92,7 +94,7 @@ TEST_F(ToolsWineTest, WindowsAndLinuxToolsShareSimulatedDevices) {
     ASSERT_EQ(linux_tool("vtsim", {"create", "hca0", "--dev-id", "23108"}).status, 0);
     ASSERT_EQ(win("vtsim", {"create", "sw0", "--dev-id", "47396"}).status, 0);
 
-    const std::string listing = "Found 2 devices:\n  /dev/vdt/hca0\n  /dev/vdt/sw0\n";
+    const std::string listing = "Found 2 devices:\n  /dev/vdt/hca0 (simulated)\n  /dev/vdt/sw0 (simulated)\n";
     RunResult r = win("vdt", {"status"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, listing);

@@ -5,6 +5,7 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
+#include "devaccess/device_catalog.h"
 #include "hcaimage/hca_layout.h"
 #include "netburn/korva_error.h"
 #include "netburn/messages.h"
@@ -121,11 +122,20 @@ void GenericBurn::Burn(FwImage& image) {
 
 std::unique_ptr<BurnAlgorithm> SelectBurnAlgorithm(RomInterface& rom, int device_type, bool failsafe,
                                                    bool check_only) {
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
+    const devaccess::RemoteBurn kind = device ? device->failsafe_burn : devaccess::RemoteBurn::NONE;
     std::unique_ptr<BurnAlgorithm> burn;
-    if (KindOfType(device_type) == DeviceKind::ADAPTER && failsafe) burn = std::make_unique<VT23108FailsafeBurn>(rom);
-    else if (device_type == 47396 && failsafe) burn = std::make_unique<VT47396FailsafeBurn>(rom, check_only);
-    else if (KindOfType(device_type) != DeviceKind::UNKNOWN) burn = std::make_unique<GenericBurn>(rom);
-    else KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
+    switch (kind) {
+    case devaccess::RemoteBurn::NONE: KORVA_FAIL(netburn_msg::ERR_BAD_DEVICE_TYPE);
+    case devaccess::RemoteBurn::ADAPTER_FAILSAFE:
+        if (failsafe) burn = std::make_unique<VT23108FailsafeBurn>(rom);
+        break;
+    case devaccess::RemoteBurn::SWITCH_FAILSAFE:
+        if (failsafe) burn = std::make_unique<VT47396FailsafeBurn>(rom, check_only);
+        break;
+    case devaccess::RemoteBurn::PLAIN: break;
+    }
+    if (!burn) burn = std::make_unique<GenericBurn>(rom);
     burn->SetCheckOnly(check_only);
     return burn;
 }

@@ -9,6 +9,7 @@
 #include "common/be_words.h"
 #include "common/crc16.h"
 #include "hcaimage/hca_layout.h"
+#include "devaccess/device_catalog.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
 #include "netburn/korva_error.h"
@@ -26,34 +27,21 @@ const struct {
                    {img::FIELD_GUID, FIELD_GUID},           {img::FIELD_SYSGUID, FIELD_SYSGUID},
                    {img::FIELD_BSN, FIELD_BSN},             {img::FIELD_VSD, FIELD_VSD}};
 
-const struct {
-    const char* name;
-    int type;
-} DEVICE_TYPES[] = {{"VT43132", 43132}, {"VT47396", 47396}, {"VT23108", 23108}, {"VT25208", 25208},
-                    {"VT25218", 25218}, {"VT24204", 24204}, {"VT25204", 24204}};
-
-// The switch that ignores board serial numbers in its images.
-constexpr int NO_BSN_DEVICE = 43132;
-
 }  // namespace
 
 DeviceKind KindOfType(int device_type) {
-    switch (device_type) {
-    case 23108:
-    case 24204:
-    case 25204:
-    case 25208:
-    case 25218: return DeviceKind::ADAPTER;
-    case 43132:
-    case 47396: return DeviceKind::SWITCH;
-    default: return DeviceKind::UNKNOWN;
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
+    switch (device ? device->remote : devaccess::RemoteInterface::NONE) {
+    case devaccess::RemoteInterface::FLASH: return DeviceKind::ADAPTER;
+    case devaccess::RemoteInterface::I2C: return DeviceKind::SWITCH;
+    case devaccess::RemoteInterface::NONE: break;
     }
+    return DeviceKind::UNKNOWN;
 }
 
 int TypeOfPartName(const std::string& name) {
-    for (const auto& t : DEVICE_TYPES)
-        if (name == t.name) return t.type;
-    return 0;
+    const devaccess::DeviceInfo* device = devaccess::find_image_type(name);
+    return device ? int(device->id) : 0;
 }
 
 void FwImage::Open(const std::string& path, bool write) {
@@ -139,8 +127,9 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
             if (w[1] == f.name) type = f.type;
         if (type == 0) KORVA_FAIL(netburn_msg::ERR_REPLACE_TYPE, p, line, w[1].c_str());
         const uint32_t address = Linear(w[2], w[3], line);
-        if (type == FIELD_BSN && device_type_ == NO_BSN_DEVICE) {
-            printf(netburn_msg::WARN_REPLACE_IGNORED, w[1].c_str(), NO_BSN_DEVICE);
+        const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type_));
+        if (type == FIELD_BSN && device && device->ignores_bsn) {
+            printf(netburn_msg::WARN_REPLACE_IGNORED, w[1].c_str(), device_type_);
             return;
         }
         fields_.push_back({address, field_size(type), type});

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/be_words.h"
+#include "devaccess/device_catalog.h"
 #include "eeburn/eeprom_base.h"
 #include "eeburn/eeprom_image.h"
 #include "fwburn/flash/image_source.h"
@@ -205,7 +206,8 @@ void check_switch_copy(const FwImage& image, const std::vector<uint8_t>& bytes, 
 }
 
 void check_switch(const FwImage& image, bool failsafe) {
-    const bool two_copies = failsafe && image.DeviceType() == 47396;
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(image.DeviceType()));
+    const bool two_copies = failsafe && device && device->failsafe_burn == devaccess::RemoteBurn::SWITCH_FAILSAFE;
     if (!two_copies) {
         const uint32_t at = image.Sections().empty() ? 0 : image.Sections().begin()->first;
         check_switch_copy(image, plain_layout(image), at, netburn_msg::CHECK_COPY_ONLY);

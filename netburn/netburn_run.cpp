@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/numbers.h"
+#include "devaccess/device_catalog.h"
 #include "netburn/burn_algorithm.h"
 #include "netburn/burn_summary.h"
 #include "netburn/fw_image.h"
@@ -120,11 +121,13 @@ Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
 
 std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSettings& s) {
     if (s.local) KORVA_FAIL(netburn_msg::ERR_LOCAL_DEVICE);
-    switch (KindOfType(device_type)) {
-    case DeviceKind::ADAPTER: return std::make_unique<RemoteFlashInterface>(s.chunk_log2);
-    case DeviceKind::SWITCH: return std::make_unique<RemoteI2cInterface>(s.chunk_log2);
-    default: KORVA_FAIL(netburn_msg::ERR_NO_ROM_INTERFACE, device_type);
+    const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
+    switch (device ? device->remote : devaccess::RemoteInterface::NONE) {
+    case devaccess::RemoteInterface::FLASH: return std::make_unique<RemoteFlashInterface>(s.chunk_log2);
+    case devaccess::RemoteInterface::I2C: return std::make_unique<RemoteI2cInterface>(s.chunk_log2);
+    case devaccess::RemoteInterface::NONE: break;
     }
+    KORVA_FAIL(netburn_msg::ERR_NO_ROM_INTERFACE, device_type);
 }
 
 // A device of another type would be left unbootable by the image; each one is

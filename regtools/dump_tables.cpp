@@ -1,12 +1,13 @@
 // The registers vdtdump reads for each device family, as runs of consecutive
 // CR-space words {first address, words} in reading order. The adapter lists
 // ascend; the switch list reads its port blocks first and their counters twice.
-// No list touches the flash semaphore at 0xF03FC: reading it takes it.
+// No list touches the flash semaphore at 0xF03FC: reading it takes it. Which
+// device reads which table is the device catalogue's column.
 #include "regtools/dump_tables.h"
 
 namespace {
 
-// Adapter 23108.
+// Table 1: an older parallel-flash adapter.
 constexpr RegisterRun TABLE_1[] = {
     {0x010000, 14}, {0x010050, 4}, {0x010070, 4}, {0x010100, 8}, {0x012100, 6}, {0x012140, 21},
     {0x0121B0, 3}, {0x014010, 3}, {0x014030, 4}, {0x015000, 3}, {0x015020, 20}, {0x016000, 39},
@@ -92,7 +93,7 @@ constexpr RegisterRun TABLE_1[] = {
     {0x0F8E80, 5},
 };
 
-// Adapter 25208.
+// Table 2: a newer parallel-flash adapter.
 constexpr RegisterRun TABLE_2[] = {
     {0x010000, 16}, {0x010050, 4}, {0x010070, 4}, {0x010100, 8}, {0x011100, 5}, {0x011140, 13},
     {0x013080, 7}, {0x015020, 25}, {0x0150B0, 2}, {0x017010, 3}, {0x017030, 50}, {0x017180, 5},
@@ -191,7 +192,7 @@ constexpr RegisterRun TABLE_2[] = {
     {0x0F5000, 32}, {0x0F5F00, 17},
 };
 
-// Adapters 24204 and 25204.
+// Table 3: the SPI-flash adapters.
 constexpr RegisterRun TABLE_3[] = {
     {0x010010, 1}, {0x010020, 3}, {0x010034, 2}, {0x010080, 8}, {0x014100, 5}, {0x014130, 8},
     {0x014260, 2}, {0x0142A0, 16}, {0x0142F0, 5}, {0x014310, 9}, {0x014370, 2}, {0x0143B0, 2},
@@ -251,12 +252,12 @@ constexpr RegisterRun TABLE_3[] = {
     {0x0F3EC0, 6},
 };
 
-// Adapter 400: only its id word.
+// Table 4: an adapter of which only the id word is read.
 constexpr RegisterRun TABLE_4[] = {
     {0x0F0014, 1},
 };
 
-// Switch 47396.
+// Table 5: the switch.
 constexpr RegisterRun TABLE_5[] = {
     // Identification and reset block.
     {0x010000, 1}, {0x010018, 1}, {0x010070, 7}, {0x010100, 16},

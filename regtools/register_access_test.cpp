@@ -33,7 +33,8 @@ TEST_F(RegisterToolsTest, VdtListsTheDevicesOrShowsItsUsage) {
     vtsim({"create", "bus", "--dev-id", "0", "--access", "i2c"});
     r = run("vdt", {"status"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Found 3 devices:\n  /dev/vdt/bus\n  /dev/vdt/sw\n  /dev/vdt/vt23108_pci_cr0\n");
+    EXPECT_EQ(r.out, "Found 3 devices:\n  /dev/vdt/bus (simulated)\n  /dev/vdt/sw (simulated)\n"
+                     "  /dev/vdt/vt23108_pci_cr0 (simulated)\n");
 }
 
 TEST_F(RegisterToolsTest, VdtReportsANameListTooLongForItsBuffer) {

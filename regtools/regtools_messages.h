@@ -66,6 +66,7 @@ inline constexpr char VDT_USAGE[] = "%s: List available vdt devices.\nUsage: %s 
 inline constexpr char LIST_FAILED[] = "-E- Error getting devices\n";
 inline constexpr char FOUND[] = "Found %d devices:\n";
 inline constexpr char DEVICE_LINE[] = "  %s\n";
+inline constexpr char SIMULATED_DEVICE_LINE[] = "  %s (simulated)\n";
 
 // vdtdump
 inline constexpr char VDTDUMP_USAGE[] = "Usage: %s <device> [i2c-slave].\n";

@@ -28,7 +28,7 @@ int vdt_main(int argc, char** argv) {
     // The extra NUL past the library's part keeps a miscounted list inside the buffer.
     const char* name = buffer;
     for (int i = 0; i < count && name < buffer + BUFFER_SIZE; ++i) {
-        printf(regtools_msg::DEVICE_LINE, name);
+        printf(vdevice_simulated(name) ? regtools_msg::SIMULATED_DEVICE_LINE : regtools_msg::DEVICE_LINE, name);
         name += strlen(name) + 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "devaccess/device_catalog.h"
 #include "regtools/device.h"
 #include "regtools/dump_tables.h"
 #include "regtools/regtools_messages.h"
@@ -24,15 +25,11 @@ uint32_t read_word(const WordReader& read, uint32_t address, FILE* err) {
 }  // namespace
 
 int choose_dump_table(uint32_t hca_id_word, uint32_t switch_id_word) {
-    switch (hca_id_word & 0xFFFF) {
-    case 24204:
-    case 25204: return 3;
-    case 25208: return 2;
-    case 23108: return 1;
-    case 400: return 4;
-    default: break;
-    }
-    return (switch_id_word & 0xFFFF) == 47396 ? 5 : 0;
+    using devaccess::DeviceKind;
+    const devaccess::DeviceInfo* adapter = devaccess::find_device(hca_id_word & 0xFFFF);
+    if (adapter && adapter->kind != DeviceKind::SWITCH && adapter->dump_table) return adapter->dump_table;
+    const devaccess::DeviceInfo* sw = devaccess::find_device(switch_id_word & 0xFFFF);
+    return sw && sw->kind == DeviceKind::SWITCH ? sw->dump_table : 0;
 }
 
 int vdtdump_main(int argc, char** argv) {

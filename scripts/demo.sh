@@ -35,6 +35,8 @@ SERVER_PID=
 stop_server() { [ -z "$SERVER_PID" ] || { kill "$SERVER_PID" 2>/dev/null; wait "$SERVER_PID" || true; SERVER_PID=; }; }
 trap 'stop_server; rm -rf "$WORK"' EXIT
 export VTCR_SIM_DIR="$WORK/sim"
+# The demo rehearses on simulated devices only, whatever the caller's choice.
+export VTCR_DEVICES=sim
 mkdir -p "$VTCR_SIM_DIR"
 
 say() { printf '\n=== %s\n' "$*"; }

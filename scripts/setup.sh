@@ -14,7 +14,8 @@ PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev googletest libbenc
 TEST_PACKAGES=(g++-mingw-w64-x86-64 wine wine64  # the Windows programs and their tests
                dpkg-dev lintian groff man-db     # the package and its manual pages
                clang libclang-rt-14-dev          # the fuzz targets (scripts/fuzz.sh)
-               tcl)                              # the reference list reader of the fabric tests
+               tcl                               # the reference list reader of the fabric tests
+               qemu-system-x86 busybox-static cpio)  # the real-kernel test (tests/real_kernel)
 
 case "${1:-}" in
   "") ;;
@@ -36,4 +37,20 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# The real-kernel test boots the distribution's own kernel: its package is fetched once into a cache
+# outside the clone and unpacked there (never installed). Without it the test skips and says so.
+KERNEL_CACHE="${FWSUITE_KERNEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fwsuite/kernel}"
+if [ "${1:-}" = --test ] && [ "$(dpkg --print-architecture)" = amd64 ] && [ ! -d "$KERNEL_CACHE/root/boot" ]; then
+  kernel_package="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')"
+  echo "Fetching $kernel_package for the real-kernel test into $KERNEL_CACHE"
+  if [ -n "$kernel_package" ] && mkdir -p "$KERNEL_CACHE" &&
+     (cd "$KERNEL_CACHE" && apt-get download -qq "$kernel_package" 2>/dev/null); then
+    rm -rf "$KERNEL_CACHE/root.partial"
+    dpkg-deb -x "$KERNEL_CACHE/${kernel_package}"_*.deb "$KERNEL_CACHE/root.partial" &&
+      mv "$KERNEL_CACHE/root.partial" "$KERNEL_CACHE/root"
+  else
+    echo "Could not fetch the kernel package: the real-kernel test will skip"
+  fi
 fi

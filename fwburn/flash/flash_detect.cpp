@@ -1,10 +1,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "devaccess/device_catalog.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
-#include "hcaimage/new_generation.h"
 
 namespace {
 
@@ -34,22 +34,18 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     unsigned int value;
     if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
     const uint32_t dev_id = value & 0xFFFF;
-    switch (dev_id) {
-    case 23108:
-    case 25208: {
+    const devaccess::DeviceInfo* device = devaccess::find_device(dev_id);
+    if (device && device->kind == devaccess::DeviceKind::PARALLEL) {
         auto flash = make_cfi_flash();
-        flash->set_port_count(2);
+        flash->set_port_count(device->ports);
         return flash;
     }
-    case 24204:
-    case 25204: return detect_spi(handle, 1, out);
-    case CORRUPTED_DEVICE_ID: out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id); [[fallthrough]];
-    default:
-        // New-generation adapters carry their flash behind the same SPI gateway, and two ports.
-        if (is_new_generation_device(dev_id)) return detect_spi(handle, 2, out);
-        out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id));
-        return nullptr;
-    }
+    // New-generation adapters carry their flash behind the same SPI gateway.
+    if (device && (device->kind == devaccess::DeviceKind::SPI || device->kind == devaccess::DeviceKind::NEW_GENERATION))
+        return detect_spi(handle, device->ports, out);
+    if (dev_id == CORRUPTED_DEVICE_ID) out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id);
+    out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id));
+    return nullptr;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "fwburn/flash/flash_device.h"
 
-// Parallel NOR flash behind the CR-space flash gateway (device ids 23108, 25208).
+// Parallel NOR flash behind the CR-space flash gateway (the catalogue's parallel-flash adapters).
 std::unique_ptr<FlashDevice> make_cfi_flash();
-// Serial SPI flash behind the SPI gateway (device ids 24204, 25204 with the SPI type,
-// and the new-generation adapters).
+// Serial SPI flash behind the SPI gateway (the catalogue's SPI-flash adapters with
+// the SPI type, and the new-generation adapters).
 std::unique_ptr<FlashDevice> make_spi_flash();

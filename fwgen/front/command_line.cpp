@@ -132,7 +132,7 @@ ParseEnd parse_command_line(int argc, const char* const* argv, FwgenOptions& o, 
             case Sw::NOWARNINGS: o.warnings = false; break;
             case Sw::DEV:
             case Sw::DEV_TYPE:
-                if (const DeviceType* d = find_device_type(value)) {
+                if (const devaccess::DeviceInfo* d = find_device_type(value)) {
                     o.device_id = d->id;
                 } else {
                     said = format_text(fwgen_msg::UNSUPPORTED_DEVICE, value.c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fwgen/front/device_table.h"
+#include "fwgen/params/run_settings.h"
 
 struct FwgenOptions {
     std::optional<std::string> fw_path;
@@ -21,7 +22,7 @@ struct FwgenOptions {
     std::optional<std::string> wrconf_path;
     bool wrconf_no_defaults = false;
     std::optional<std::string> perl_path;
-    uint32_t device_id = SWITCH_DEVICE_ID;
+    uint32_t device_id = SWITCH_DEV_ID;
     bool failsafe_requested = true;
     bool conf_section = true;
     bool info_section = true;

@@ -1,21 +1,12 @@
-// The devices the image creator builds for, by their -dev_type names.
+// The devices the image creator builds for: the catalogue's rows that have a -dev_type name.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-enum class DeviceKind { SWITCH, ADAPTER };
+#include "devaccess/device_catalog.h"
 
-struct DeviceType {
-    const char* name;
-    uint32_t id;
-    DeviceKind kind;
-};
-
-constexpr uint32_t SWITCH_DEVICE_ID = 47396;
-
-// The entry of that exact name, or nullptr.
-const DeviceType* find_device_type(std::string_view name);
-// By device id; nullptr for an id no entry has.
-const DeviceType* find_device_id(uint32_t id);
+// The device of that exact -dev_type name, or nullptr.
+const devaccess::DeviceInfo* find_device_type(std::string_view name);
+// Whether the image creator builds an adapter image for the device id.
 bool is_adapter(uint32_t id);

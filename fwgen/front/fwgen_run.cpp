@@ -96,7 +96,7 @@ std::unique_ptr<RunImage> create_image(const ImageRequest& request, const RunSet
                                        ImageFactory& images, int& status) {
     status = FAILED;
     const bool adapter = is_adapter(request.device_id);
-    if (request.device_id == SWITCH_DEVICE_ID) {
+    if (request.device_id == SWITCH_DEV_ID) {
         if (request.exp_rom_path) return out.print(fwgen_msg::EXP_ROM_HCA_ONLY), nullptr;
         if (request.user_data_path) return out.print(fwgen_msg::USER_DATA_HCA_ONLY), nullptr;
     } else if (!adapter) {

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "devaccess/device_catalog.h"
 #include "fwgen/image/base_image.h"
 #include "fwgen/image/im_section.h"
 #include "imgfile/img_records.h"
 
 struct TImageOptions {
-    uint32_t device_id = 23108;
+    uint32_t device_id = devaccess::VT23108;
     // The run's failsafe setting: off with -nofs, and always off on
     // new-generation devices (see failsafe_for()).
     bool failsafe = true;

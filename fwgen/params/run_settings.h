@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "devaccess/device_catalog.h"
+
 // The device id of the switch: its numbers are shown in hexadecimal to Perl code.
-constexpr uint32_t SWITCH_DEV_ID = 47396;
+constexpr uint32_t SWITCH_DEV_ID = devaccess::VT47396;
 
 struct RunSettings {
     bool warnings = true;         // cleared by -nowarnings

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/last_error.h"
+#include "devaccess/device_catalog.h"
 #include "fwgen/source/source_section.h"
 
 class SourceLines;
@@ -16,7 +17,7 @@ class SourceLines;
 class MultiFile : public LastError {
 public:
     // The switch device, whose binary sections carry no crstart.
-    static constexpr int32_t SWITCH_DEVICE = 47396;
+    static constexpr int32_t SWITCH_DEVICE = devaccess::VT47396;
 
     explicit MultiFile(int32_t device);
 

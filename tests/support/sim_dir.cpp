@@ -24,6 +24,8 @@ void SimDirTest::SetUp() {
     had_sim_dir_ = old != nullptr;
     if (old) old_sim_dir_ = old;
     setenv("VTCR_SIM_DIR", dir_->path().c_str(), 1);
+    // A developer's own choice of real hardware must not reach into a test.
+    setenv("VTCR_DEVICES", "sim", 1);
 }
 
 void SimDirTest::TearDown() {
@@ -34,6 +36,7 @@ void SimDirTest::TearDown() {
 
 RunResult SimDirTest::run(const std::string& program, const std::vector<std::string>& args, RunOptions options) {
     options.env.push_back("VTCR_SIM_DIR=" + dir_->path());
+    options.env.push_back("VTCR_DEVICES=sim");
     return run_program(bin_path(program), args, options);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/be_words.h"
+#include "devaccess/device_catalog.h"
 #include "devaccess/device_handle.h"
 #include "eeburn/eeprom.h"
 #include "eeburn/eeprom_image.h"
@@ -42,17 +43,18 @@ bool identify_device(const std::string& name, DeviceIdentity& out, LastError& er
     device.close();
     if (got != 4) return err.fail(korvasim_msg::ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(read_errno));
     out.dev_id = word & 0xFFFF;
-    switch (out.dev_id) {
-    case 23108:
-    case 25208: out.ports = 2; return true;
-    case 24204:
-    case 25204: out.ports = 1; return true;
-    case 43132:
-    case 47396:
-        out.ports = 1;
+    const devaccess::DeviceInfo* row = devaccess::find_device(out.dev_id);
+    if (!row) return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
+    switch (row->kind) {
+    case devaccess::DeviceKind::PARALLEL:
+    case devaccess::DeviceKind::SPI: out.ports = row->ports; return true;
+    case devaccess::DeviceKind::SWITCH:
+        out.ports = row->ports;
         return out.is_switch || err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
-    default: return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
+    case devaccess::DeviceKind::OTHER:
+    case devaccess::DeviceKind::NEW_GENERATION: break;
     }
+    return err.fail(korvasim_msg::ERR_DEVICE_KIND, name.c_str(), out.dev_id);
 }
 
 bool read_firmware_identity(const std::string& name, FirmwareIdentity& out, LastError& err) {

@@ -12,6 +12,7 @@ struct KorvasimSetup {
     std::vector<ServedDevice> devices;
     ServerOptions options;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments (without the program name).

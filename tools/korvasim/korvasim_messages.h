@@ -33,9 +33,16 @@ inline constexpr char KORVASIM_USAGE[] =
     "  --unreachable NAME:N    the device stops answering after N requests that name it\n"
     "  --drop-after N          close the connection on the request after the Nth\n"
     "\n"
-    "Prints \"korvasim: listening on port N\" once it accepts connections.\n"
+    "  -h, --help              this text;  -V, --version  the version\n"
+    "\n"
+    "Prints a table of the devices it serves (name, device id and kind, node, system image\n"
+    "and port GUIDs), then \"korvasim: listening on port N\" once it accepts connections,\n"
+    "on standard output; errors go to standard error.\n"
     "Exit status: 0 after SIGTERM, 1 on any error.\n";
 
+inline constexpr char VERSION[] = "korvasim (fwsuite) " FWSUITE_VERSION "\n";
+inline constexpr char SERVED_HEADER[] = "%-*s  KIND           NODE GUID           SYSTEM IMAGE GUID   PORT GUIDS\n";
+inline constexpr char SERVED_ROW[] = "%-*s  %5u %-7s  0x%016llx  0x%016llx %s\n";
 inline constexpr char LISTENING[] = "korvasim: listening on port %u\n";
 inline constexpr char ERR_PREFIX[] = "korvasim: %s\n";
 inline constexpr char ERR_MISSING_VALUE[] = "option %s needs a value";
@@ -48,7 +55,8 @@ inline constexpr char ERR_DEVICES_FILE[] = "can't read %s: %s";
 inline constexpr char ERR_DEVICE_KIND[] =
     "device %s: device id %u is neither an adapter nor a switch this server serves";
 inline constexpr char ERR_DEVICE_OPEN[] = "device %s: %s";
-inline constexpr char ERR_DEVICE_GUIDS[] = "device %s: no GUIDs given and none readable from its firmware (%s)";
+inline constexpr char ERR_DEVICE_GUIDS[] =
+    "device %s: no %s given and none readable from its firmware (%s); give them as %s";
 inline constexpr char WARN_REACHABLE[] =
     "korvasim: listening on %s: other hosts can read, write and erase the served devices\n";
 inline constexpr char ERR_LISTEN_ADDRESS[] = "can't resolve the address to listen on, %s: %s";

@@ -48,6 +48,7 @@ TEST(KorvasimArgs, DevicesAndOptions) {
         {{"a,node=zz"}, "bad GUID in \"a,node=zz\""},
         {{"a,colour=red"}, "bad device description \"a,colour=red\""},
         {{"a", "--frobnicate", "1"}, "unknown option --frobnicate"},
+        {{"a", "--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const auto& c : bad) {
         KorvasimSetup s;
@@ -57,6 +58,36 @@ TEST(KorvasimArgs, DevicesAndOptions) {
 }
 
 class KorvasimProgram : public SimDirTest {};
+
+// Errors go to standard error and name what is missing and how to give it;
+// the version goes to standard output.
+TEST_F(KorvasimProgram, ErrorsSayWhatIsMissingOnStandardError) {
+    vtsim({"create", "sw0", "--dev-id", "47396"});
+    vtsim({"create", "hca0", "--dev-id", "23108"});
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"sw0"}, "korvasim: device sw0: no node GUID, system image GUID given and none readable from its firmware "
+                  "(Bad PLL checksum: Expected: ab, Actual: f0); give them as sw0,node=GUID,sys=GUID\n"},
+        {{"sw0,node=0x10"}, "korvasim: device sw0: no system image GUID given and none readable from its firmware "
+                            "(Bad PLL checksum: Expected: ab, Actual: f0); give them as sw0,sys=GUID\n"},
+        {{"hca0,port=0x11,sys=0x13"},
+         "korvasim: device hca0: no node GUID, port GUID given and none readable from its firmware (Failed to read "
+         "GUIDs - Insane GUID pointer (ffffffff). Probably image is corrupted); give them as "
+         "hca0,node=GUID,port=GUID\n"},
+        {{"--port", "x", "hca0"}, "korvasim: bad number for --port: x\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run("korvasim", c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    const RunResult version = run("korvasim", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("korvasim (fwsuite) ") + FWSUITE_VERSION + "\n");
+}
 
 // The real program: it tells its port, serves clients and ends on SIGTERM.
 // A device gone while it serves is the client's failure; the server's own
@@ -78,7 +109,16 @@ TEST_F(KorvasimProgram, ListensServesAndStopsOnSigterm) {
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
     close(out[1]);
     FILE* from = fdopen(out[0], "r");
+    // First what it serves, with the GUIDs that reach each device, then its port.
     char line[128] = {};
+    std::string table;
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_NE(fgets(line, sizeof line, from), nullptr);
+        table += line;
+    }
+    EXPECT_EQ(table,
+              "DEVICE  KIND           NODE GUID           SYSTEM IMAGE GUID   PORT GUIDS\n"
+              "hca0    23108 adapter  0x0002c90100000100  0x0002c90100000103  0x0002c90100000101 0x0002c90100000102\n");
     ASSERT_NE(fgets(line, sizeof line, from), nullptr);
     unsigned port = 0;
     ASSERT_EQ(sscanf(line, "korvasim: listening on port %u", &port), 1) << line;

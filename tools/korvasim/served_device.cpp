@@ -79,7 +79,20 @@ bool complete_served_device(ServedDevice& d, LastError& err) {
     // A switch's one port carries its node GUID.
     if (d.is_switch && d.node_given && d.given_ports.empty()) d.given_ports.push_back(d.node_guid);
     const bool need_guids = !d.node_given || !d.sys_given || d.given_ports.size() < size_t(found.ports);
-    if (need_guids && !have_fw) return err.fail(korvasim_msg::ERR_DEVICE_GUIDS, d.name.c_str(), fw_err.err());
+    if (need_guids && !have_fw) {
+        // Say which are missing and how to give them, so that the next try serves.
+        std::string missing, give = d.name;
+        const auto lack = [&](const char* what, const char* as) {
+            missing += (missing.empty() ? "" : ", ") + std::string(what);
+            give += as;
+        };
+        if (!d.node_given) lack("node GUID", ",node=GUID");
+        // A switch's port takes its node GUID.
+        for (size_t i = d.given_ports.size(); !d.is_switch && i < size_t(found.ports); ++i)
+            lack("port GUID", ",port=GUID");
+        if (!d.sys_given) lack("system image GUID", ",sys=GUID");
+        return err.fail(korvasim_msg::ERR_DEVICE_GUIDS, d.name.c_str(), missing.c_str(), fw_err.err(), give.c_str());
+    }
     d.node_guid = d.node_given ? d.node_guid : fw.guids[0];
     d.sys_guid = d.sys_given ? d.sys_guid : fw.guids[3];
     d.port_guids = d.given_ports;
