@@ -233,8 +233,10 @@ void burn(benchmark::State& state, bool switches, int count) {
         state.PauseTiming();
         f.reset(switches, count);
         Child korvasim(bin_path("korvasim"), {"--port", "0", "--devices", devices});
+        // It lists the devices it serves, then says where it listens.
         unsigned port = 0;
-        sscanf(korvasim.line().c_str(), "korvasim: listening on port %u", &port);
+        for (std::string line = korvasim.line(); !line.empty() && port == 0; line = korvasim.line())
+            sscanf(line.c_str(), "korvasim: listening on port %u", &port);
         Relay relay(port);
         state.ResumeTiming();
 
@@ -247,11 +249,11 @@ void burn(benchmark::State& state, bool switches, int count) {
         state.PauseTiming();
         kill(korvasim.pid, SIGTERM);
         korvasim.wait(korvasim_kb);
-        if (status != 0) state.SkipWithError("netburn failed");
         requests = relay.requests;
         to_server = relay.to_server;
         from_server = relay.from_server;
         state.ResumeTiming();
+        if (status != 0) state.SkipWithError("netburn failed");
     }
     figures[(switches ? "switches/" : "adapters/") + std::to_string(count)] = got;
     state.counters["seconds"] = got.seconds;
