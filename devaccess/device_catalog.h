@@ -95,9 +95,12 @@ constexpr const DeviceInfo* find_image_type(std::string_view name) {
     return nullptr;
 }
 
+// Walks the rows itself rather than through find_device: a pointer compared with null is not a
+// constant expression in every build (the sanitized one instruments it), and the check below must be.
 constexpr bool is_kind(uint32_t id, DeviceKind kind) {
-    const DeviceInfo* d = find_device(id);
-    return d && d->kind == kind;
+    for (const DeviceInfo& d : DEVICES)
+        if (d.id == id) return d.kind == kind;
+    return false;
 }
 
 // The roles above must name rows of their kind.

@@ -66,6 +66,11 @@ void vset_i2c_slave(DeviceHandle* handle, unsigned char slave);
  * below 0 on error (errno set). */
 int vdevices(char* buffer, int buffer_size, int kind_mask);
 
+/* The path this host knows the device by, the same whichever of its names
+ * opened it: where the tools keep their record of who is using the device.
+ * Null when the backend has none. Valid while the handle is open. */
+const char* vdevice_path(DeviceHandle* handle);
+
 /* 1 when the name opens a simulated device in this run, else 0. Which
  * devices a run reaches is chosen by $VTCR_DEVICES: unset or "sim" for the
  * simulator's, "real" for the machine's. */

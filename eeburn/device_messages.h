@@ -22,6 +22,10 @@ inline constexpr char PCI_READ_FAILED[] = "Pci read failed %d times: %s";
 inline constexpr char PCI_WRITE_FAILED[] = "Pci readwrite failed %d times: %s";
 inline constexpr char I2C_WRITE_ERROR[] = "Write error: I2C slave:0x%02x, ADDR:0x%x - %s\n";
 inline constexpr char I2C_READ_ERROR[] = "Read error: I2C slave:0x%02x, ADDR:0x%x - %s\n";
+inline constexpr char DEVICE_IN_USE[] =
+    "Device %s is being burnt by process %ld on this host. Try again when that burn has ended.";
+inline constexpr char DEVICE_IN_USE_UNKNOWN[] =
+    "Device %s is being burnt by another process on this host. Try again when that burn has ended.";
 inline constexpr char UNKNOWN_KIND[] = "Device access kind %d is not supported";
 
 // Image scan.

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "common/sleep.h"
+#include "devaccess/cr_space.h"
 #include "eeburn/device_messages.h"
 
 namespace {
 
-// The EEPROM gateway: control word and data word.
-constexpr uint32_t GW_CONTROL = 0x3180;
-constexpr uint32_t GW_DATA = 0x3184;
+// The EEPROM gateway's control word fields.
 constexpr int SLAVE_SHIFT = 0, SLAVE_WIDTH = 7;
 constexpr int STATUS_SHIFT = 16, STATUS_WIDTH = 3;
 constexpr int LENGTH_SHIFT = 22;
@@ -18,8 +17,8 @@ constexpr int COMMAND_SHIFT = 29;
 constexpr uint32_t CMD_READ = 1, CMD_WRITE = 2, CMD_STOP = 3;
 constexpr uint32_t STATUS_UNIT_DONE = 7, STATUS_STOPPED = 0;
 
-// The FX3 chip's register naming the EEPROMs.
-constexpr uint32_t FX3_EEPROMS = 0x60010;
+// The switch's device id in its id register.
+constexpr uint32_t DEVICE_ID_MASK = 0xFFFF;
 
 constexpr int SPIN_POLLS = 5001;   // polls without giving up the time slice
 constexpr int MAX_POLLS = 5102;    // polls before a command counts as timed out
@@ -52,20 +51,49 @@ bool Eeprom::open(const char* name) {
 
 bool Eeprom::close() {
     device_.close();
+    owner_.release();
+    locked_ = false;
+    return true;
+}
+
+bool Eeprom::lock() {
+    if (locked_) return true;
+    const std::string record = owner_lock_path(vdevice_path(device_.get()));
+    if (!record.empty() && !owner_.take(record)) {
+        if (owner_.holder() != 0) return fail(eeburn_device_msg::DEVICE_IN_USE, name_.c_str(), owner_.holder());
+        return fail(eeburn_device_msg::DEVICE_IN_USE_UNKNOWN, name_.c_str());
+    }
+    owner_.record_self();
+    locked_ = true;
+    return true;
+}
+
+bool Eeprom::fx3_read(uint32_t reg, uint32_t& word) {
+    if (!device_) return fail(eeburn_device_msg::FX3_BEFORE_OPEN);
+    ScopedDevice fx3(vopend(name_.c_str(), VTCR_ADDR_4BYTES));
+    if (!fx3) return fail(eeburn_device_msg::FX3_OPEN_FAILED, name_.c_str());
+    vset_i2c_slave(fx3.get(), fx3_address_);
+    unsigned int value = 0;
+    const int n = vread4(fx3.get(), reg, &value);
+    fx3.close();
+    if (n != 4) return fail(eeburn_device_msg::FX3_ACCESS_FAILED);
+    word = value;
     return true;
 }
 
 bool Eeprom::InitImageAddressesFromFx3(uint8_t fx3Address) {
-    if (!device_) return fail(eeburn_device_msg::FX3_BEFORE_OPEN);
-    ScopedDevice fx3(vopend(name_.c_str(), VTCR_ADDR_4BYTES));
-    if (!fx3) return fail(eeburn_device_msg::FX3_OPEN_FAILED, name_.c_str());
-    vset_i2c_slave(fx3.get(), fx3Address);
-    unsigned int word = 0;
-    const int n = vread4(fx3.get(), FX3_EEPROMS, &word);
-    fx3.close();
-    if (n != 4) return fail(eeburn_device_msg::FX3_ACCESS_FAILED);
+    fx3_address_ = fx3Address;
+    uint32_t word = 0;
+    if (!fx3_read(cr::FX3_EEPROMS, word)) return false;
     setPrimaryAddress(uint8_t((word >> 8) & 0x7F));
     setSecondaryAddress(uint8_t(0x50 | (((word >> 16) & 3) << 1) | ((word >> 26) & 1)));
+    return true;
+}
+
+bool Eeprom::readDeviceId(uint32_t& id) {
+    uint32_t word = 0;
+    if (!fx3_read(cr::SWITCH_ID, word)) return false;
+    id = word & DEVICE_ID_MASK;
     return true;
 }
 
@@ -89,17 +117,17 @@ bool Eeprom::write_field(uint32_t reg, int shift, int width, uint32_t value) {
 // so the gateway starts the command with its length in place.
 bool Eeprom::set_command(uint32_t unitLength, uint32_t command) {
     unsigned int word = 0;
-    if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+    if (vread4(device_.get(), cr::EE_GW, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     word = (word & ~((3u << LENGTH_SHIFT) | (7u << COMMAND_SHIFT))) | ((unitLength & 3) << LENGTH_SHIFT) |
            (command << COMMAND_SHIFT);
-    if (vwrite4(device_.get(), GW_CONTROL, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), cr::EE_GW, word) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return true;
 }
 
 bool Eeprom::wait(uint32_t expectedStatus) {
     unsigned int word = 0;
     for (int poll = 1;; ++poll) {
-        if (vread4(device_.get(), GW_CONTROL, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+        if (vread4(device_.get(), cr::EE_GW, &word) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
         const uint32_t command = word >> COMMAND_SHIFT;
         if (command == 0) break;
         if (poll == MAX_POLLS) {
@@ -118,7 +146,7 @@ bool Eeprom::eprom_w_trans(int length, const uint8_t* bytes) {
     if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     uint32_t data = 0;
     for (int i = 0; i < length; ++i) data |= uint32_t(bytes[i]) << (24 - 8 * i);
-    if (vwrite4(device_.get(), GW_DATA, data) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
+    if (vwrite4(device_.get(), cr::EE_DATA, data) != 4) return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(uint32_t(length - 1), CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
 
@@ -126,17 +154,17 @@ bool Eeprom::eprom_r_trans(int length, uint8_t* out) {
     if (length < 1 || length > 4) return fail(eeburn_device_msg::INVALID_UNIT_LENGTH, length);
     if (!set_command(uint32_t(length - 1), CMD_READ) || !wait(STATUS_UNIT_DONE)) return false;
     unsigned int data = 0;
-    if (vread4(device_.get(), GW_DATA, &data) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
+    if (vread4(device_.get(), cr::EE_DATA, &data) != 4) return system_error(eeburn_device_msg::CR_READ_FAILED);
     for (int i = 0; i < length; ++i) out[i] = uint8_t(data >> (24 - 8 * i));
     return true;
 }
 
 bool Eeprom::transaction_start(uint32_t offset) {
     uint32_t status = 0;
-    if (!read_field(GW_CONTROL, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
+    if (!read_field(cr::EE_GW, STATUS_SHIFT, STATUS_WIDTH, status)) return false;
     // A half-finished transaction is ended first.
     if (status != 0 && (!set_command(0, CMD_STOP) || !wait(STATUS_STOPPED))) return false;
-    if (vwrite4(device_.get(), GW_DATA, (offset & 0xFFFF) << 16) != 4)
+    if (vwrite4(device_.get(), cr::EE_DATA, (offset & 0xFFFF) << 16) != 4)
         return system_error(eeburn_device_msg::WRITE_FIELD_FAILED);
     return set_command(1, CMD_WRITE) && wait(STATUS_UNIT_DONE);
 }
@@ -197,7 +225,7 @@ bool Eeprom::chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
     device_.get()->slave_address = i2cAddress;
     const int kind = device_.get()->kind;
     if (gateway_kind(kind))
-        return write_field(GW_CONTROL, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
+        return write_field(cr::EE_GW, SLAVE_SHIFT, SLAVE_WIDTH, i2cAddress & 0x7F) && gateway_move();
     if (kind != 2 && !retrying_kind(kind)) return fail(eeburn_device_msg::UNKNOWN_KIND, kind);
     const int calls = kind == 2 ? 1 : block_calls;
     for (int i = 0; i < calls; ++i)
@@ -220,6 +248,7 @@ bool Eeprom::chunk_read(uint8_t i2cAddress, uint32_t offset, uint8_t* data, uint
 }
 
 bool Eeprom::write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data) {
+    if (!lock()) return false;
     size_t pos = 0;
     while (pos < data.size()) {
         const uint32_t n = uint32_t(std::min<size_t>(WRITE_PAGE - offset % WRITE_PAGE, data.size() - pos));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/owner_lock.h"
 #include "devaccess/device_handle.h"
 #include "eeburn/burn_progress.h"
 #include "eeburn/eeprom_base.h"
@@ -31,8 +32,17 @@ public:
     // Not owned; told the length of every chunk moved. Null to detach.
     virtual void setProgress(BurnProgress* sink) { progress_ = sink; }
 
+    // Takes the switch for this process until close, so that no other burner
+    // on this host writes its EEPROMs meanwhile; fails, naming the holder,
+    // while another has it. A write takes it when nobody did before.
+    bool lock();
+
     // Sets the primary and secondary EEPROM addresses from the FX3 chip's register.
     bool InitImageAddressesFromFx3(uint8_t fx3Address);
+    // The switch's device id, read from the FX3 chip at the address the
+    // addresses came from (or the one set here).
+    bool readDeviceId(uint32_t& id);
+    void setFx3Address(uint8_t fx3Address) { fx3_address_ = fx3Address; }
 
     // One field of a CR-space register, and its read-modify-write.
     bool read_field(uint32_t reg, int shift, int width, uint32_t& value);
@@ -57,11 +67,16 @@ private:
     bool chunk_transfer(uint8_t i2cAddress, uint32_t n, int block_calls,
                         GatewayMove gateway_move, BlockMove block_move, BlockFailed block_failed);
     bool system_error(const char* fmt);
+    // One word of the FX3 chip's registers, through a handle of its own.
+    bool fx3_read(uint32_t reg, uint32_t& word);
 
     BurnProgress* progress_ = nullptr;
     ScopedDevice device_;
     bool retry_ = false;
     std::string name_;
+    uint8_t fx3_address_ = DEFAULT_FX3_ADDRESS;
+    OwnerLock owner_;
+    bool locked_ = false;
 };
 
 // The gateway's wait for a write of n bytes to settle, in milliseconds.

@@ -32,6 +32,19 @@ uint8_t low_byte(const std::string& token) {
     return uint8_t(strtoul(tail.c_str(), nullptr, 16));
 }
 
+// "VT" and the device id in decimal, as the image creator names the device; 0 for any other name.
+uint32_t device_type_number(std::string_view name) {
+    constexpr std::string_view PREFIX = "VT";
+    if (name.size() <= PREFIX.size() || name.size() > PREFIX.size() + 5 || name.substr(0, PREFIX.size()) != PREFIX)
+        return 0;
+    uint32_t id = 0;
+    for (char c : name.substr(PREFIX.size())) {
+        if (!isdigit(static_cast<unsigned char>(c))) return 0;
+        id = id * 10 + uint32_t(c - '0');
+    }
+    return id;
+}
+
 }  // namespace
 
 bool EepromImageFile::open(const char* path) {
@@ -43,6 +56,7 @@ bool EepromImageFile::open(const char* path) {
     path_ = p;
     eeproms_.clear();
     sections_.clear();
+    device_type_ = 0;
 
     std::ifstream in(p);
     if (!in) return fail("%s", strerror(errno));
@@ -74,6 +88,7 @@ bool EepromImageFile::open(const char* path) {
         ++count;
         if (img_skipped_line(line)) continue;
         const std::vector<std::string_view> words = img_words(line, SPACE);
+        if (words.size() >= 2 && words[0] == img::DEVICE_TYPE) device_type_ = device_type_number(words[1]);
         if (words.empty() || words[0] != img::START) continue;
         uint32_t offset = 0, address = 0;
         if (words.size() < 4 || !img_hex_u32(words[2], offset) || !img_hex_u32(words[3], address) || address > 0xFF)

@@ -21,6 +21,8 @@ public:
     // The file's blocks in file order, with their names.
     const std::vector<EepromSection>& sections() const { return sections_; }
     const std::string& path() const { return path_; }
+    // The device id the file's DEVICE_TYPE line names; 0 when it names none.
+    uint32_t deviceType() const { return device_type_; }
 
 private:
     bool place(const EepromSection& block);
@@ -28,6 +30,7 @@ private:
     std::map<uint8_t, std::vector<uint8_t>> eeproms_;
     std::vector<EepromSection> sections_;
     std::string path_;
+    uint32_t device_type_ = 0;
 };
 
 // One block of a text image file, in the form every writer of blocks uses.

@@ -51,6 +51,31 @@ inline constexpr char IMAGE_NOT_FULL[] = "Errors detected in the eeprom image - 
 inline constexpr char READ_FAILED[] = "Read failed: %s";
 inline constexpr char READ_BLOCK_NAME[] = "ReadBlock";
 
+// Checks that an image, its EEPROM table and the switch agree before a burn writes.
+inline constexpr char TABLE_EMPTY[] = "The image's EEPROM table names no EEPROM";
+inline constexpr char TABLE_GAP[] = "The image's EEPROM table is broken: entry %d is empty, but entry %d is not";
+inline constexpr char TABLE_BAD_ADDRESS[] = "The image's EEPROM table is broken: entry %d names I2C address %02x";
+inline constexpr char TABLE_NO_SIZE[] = "The image's EEPROM table is broken: entry %d (EEPROM %02x) has no size";
+inline constexpr char TABLE_TOO_LARGE[] =
+    "The image's EEPROM table is broken: entry %d gives EEPROM %02x %x bytes, more than the 64 KB an EEPROM offset "
+    "reaches";
+inline constexpr char TABLE_TWICE[] = "The image's EEPROM table is broken: EEPROM %02x is named twice";
+inline constexpr char FIRST_BLOCK_ELSEWHERE[] =
+    "The image's first block is in EEPROM %02x, but its EEPROM table begins with EEPROM %02x";
+inline constexpr char BLOCK_OUTSIDE_TABLE[] =
+    "Block \"%s\" (EEPROM %02x, offset %x, %x bytes) lies outside the image's EEPROM table";
+inline constexpr char BOOTS_ELSEWHERE[] =
+    "The image's EEPROM table begins with EEPROM %02x, but the switch boots from EEPROM %02x";
+inline constexpr char EEPROM_ABSENT[] = "EEPROM %02x of the image's EEPROM table does not answer on the switch: %s";
+inline constexpr char TABLE_DIFFERS[] =
+    "The image's EEPROM table differs from the switch's: entry %d is EEPROM %02x of %x bytes in the image, EEPROM "
+    "%02x of %x bytes on the switch";
+inline constexpr char COPY_OVERLAPS[] = "The image (%x bytes) does not fit before the secondary copy at address %x";
+inline constexpr char COPY_PAST_END[] =
+    "The image (%x bytes) does not fit into the EEPROMs from the secondary copy at address %x (%x bytes in all)";
+inline constexpr char DEVICE_TYPE_DIFFERS[] = "The image file %s is for device %u, but the switch's device id is %u";
+inline constexpr char DEVICE_ID_FAILED[] = "Failed to read the switch's device id: %s";
+
 // Front end.
 inline constexpr char EEBURN_VERSION[] = "1.0.2";
 inline constexpr char EEBURN_REVISION[] = "$Revision: 2676 $";

@@ -69,6 +69,7 @@ int run_sequence(int argc, char** argv) {
             return error(format_text(eeburn_msg::OPEN_DEVICE_FAILED, o.device.c_str(), device.err()));
         if (command->id != CMD_BB && command->id != CMD_RB) {
             if ((o.primary & 0xFF) != 0) {
+                device.setFx3Address(uint8_t(o.fx3));
                 device.setPrimaryAddress(uint8_t(o.primary));
                 device.setSecondaryAddress(uint8_t(o.secondary));
             } else if (!device.InitImageAddressesFromFx3(uint8_t(o.fx3))) {
@@ -85,7 +86,7 @@ int run_sequence(int argc, char** argv) {
     switch (command->id) {
     case CMD_BURN: return burn(device, file, burner, o);
     case CMD_BB:
-        burner.burnBlock(device, file);
+        if (!burner.burnBlock(device, file)) return error(burner.err_text());
         if (!burner.verifyImage(device, file.sections(), false, 0, eeburn_msg::LABEL_VERIFY_BLOCK))
             return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "common/question.h"
+#include "eeburn/device_messages.h"
+#include "eeburn/image_placement.h"
 #include "eeburn/messages.h"
 #include "swimage/switch_layout.h"
 
@@ -78,6 +80,12 @@ bool SwitchBurner::burn(Eeprom& device, EepromImageFile& file, const UserFields&
     EepromImage file_image;
     if (!scan(file, file.primaryAddress(), file_image, nullptr, false, *this))
         return fail(eeburn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
+    if (!check_eeprom_table(file_image.convertor, *this) || !check_image_blocks(file, file_image.convertor, *this))
+        return fail(eeburn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
+    // From the first look at the copies to the last write, no other burner on
+    // this host may write the switch.
+    if (!device.lock()) return fail_text(device.err_text());
+    if (!check_switch_eeproms(device, file, file_image.convertor, *this)) return false;
 
     EepromImage eeprom_image;
     const bool primary_ok =
@@ -107,7 +115,14 @@ bool SwitchBurner::burn(Eeprom& device, EepromImageFile& file, const UserFields&
     const uint32_t secondary_base = file_image.convertor.toLinear(0, device.secondaryAddress());
     if (secondary_base == AddressConvertor::NO_ADDRESS)
         return fail(eeburn_msg::CANT_MAP_SECONDARY, device.secondaryAddress());
+    if ((primary_ok || secondary_ok) && !check_same_table(file_image.convertor, eeprom_image.convertor, *this))
+        return false;
+    if (failsafe && !check_copy_room(total_size(file_image.sections), secondary_base, file_image.convertor, *this))
+        return false;
 
+    // The copies are written as the image's own table lays them out, which is
+    // how the switch will read them.
+    device.setConvertor(&file_image.convertor);
     if (!failsafe) return burnCopy(device, file_image, 0);
     // The copy that is not relied on goes first; the other stays intact meanwhile.
     if (!primary_ok) return burnCopy(device, file_image, 0) && burnCopy(device, file_image, secondary_base);
@@ -153,12 +168,27 @@ bool SwitchBurner::burnCopy(Eeprom& device, EepromImage& image, uint32_t base) {
         // A write that went wrong shows in the verification that follows.
         for (const EepromSection& s : image.sections) device.writeLinear(base + s.linear, s.bytes);
     }
+    // The read-back follows the switch, not the writes: the copy starts at
+    // offset 0 of the EEPROM the switch boots it from and goes on as the
+    // copy's own table says.
+    const uint8_t boot_eeprom = base == 0 ? device.primaryAddress() : device.secondaryAddress();
+    const uint32_t start = image.convertor.toLinear(0, boot_eeprom);
+    const AddressConvertor* written_with = device.convertor();
+    device.setConvertor(&image.convertor);
     const bool verified =
-        verifyImage(device, image.sections, true, base,
+        start != AddressConvertor::NO_ADDRESS &&
+        verifyImage(device, image.sections, true, start - image.sections.front().linear,
                     base == 0 ? eeburn_msg::LABEL_VERIFY_PRIMARY : eeburn_msg::LABEL_VERIFY_SECONDARY);
+    device.setConvertor(written_with);
     std::copy(saved.begin(), saved.end(), pll.begin());
+    if (start == AddressConvertor::NO_ADDRESS) return fail(eeburn_device_msg::NOT_IN_TABLE, boot_eeprom);
     if (!verified) return false;
     if (!device.writeLinear(base, saved)) return fail(eeburn_msg::PLL_WRITE_FAILED, device.err());
+    // The PLL word makes the copy bootable; a write that did not take leaves it as it was.
+    std::vector<uint8_t> back;
+    if (!device.read(boot_eeprom, 0, uint32_t(saved.size()), back)) return fail_text(device.err_text());
+    for (uint32_t i = 0; i < saved.size(); ++i)
+        if (back[i] != saved[i]) return fail(eeburn_msg::DEVICE_MISMATCH, boot_eeprom, i, saved[i], back[i]);
     return true;
 }
 
@@ -183,6 +213,7 @@ bool SwitchBurner::verifyImage(EepromBase& device, const std::vector<EepromSecti
 }
 
 bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
+    if (!device.lock()) return fail_text(device.err_text());
     BurnProgress progress(eeburn_msg::LABEL_BURN_BLOCK, out_);
     progress.reset(total_size(file.sections()));
     Attached attached(device, progress);

@@ -70,6 +70,12 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
         printf(fwburn_burn_msg::SECTOR_SIZE_DIFFERS, flash.get_sector_size(), image_sector);
         return false;
     }
+    // No answer to a question and no mode makes another device's image boot here.
+    if (image.device_id_found && flash.device_id() != 0 && image.device_id != flash.device_id()) {
+        printf(fwburn_burn_msg::DEVICE_ID_DIFFERS, o.image.c_str(), unsigned(image.device_id),
+               unsigned(flash.device_id()));
+        return false;
+    }
 
     // What the flash holds now; a flash without a readable image is no failure
     // yet, it only leaves its fields unknown.

@@ -47,7 +47,8 @@ protected:
     HcaImageRecipe recipe(uint16_t minor) const {
         HcaImageRecipe s;
         s.sector_size = adapter_.sector;
-        s.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
+        s.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(uint16_t(std::stoi(adapter_.dev_id))),
+                  info_psid("VT_0000000001")};
         s.guids = {0x0002C90100000000ull + minor, 0x0002C90100000100ull + minor, 0x0002C90100000200ull + minor,
                    0x0002C90100000300ull + minor};
         return s;
@@ -410,6 +411,12 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
     other_sectors.sector_size = 0x20000;
     HcaImageRecipe short_image = good;
     short_image.failsafe = false;
+    HcaImageRecipe other_device = good;
+    other_device.info[2] = info_device_id(25204);
+    const std::string for_other_device = "*** ERROR *** The image " + file("fw.bin") +
+                                         " is for device 25204, but the board's device id is 23108.\n"
+                                         "              An image built for another device does not boot on this "
+                                         "board.\n";
     const std::string no_guids =
         "\n*** ERROR *** Can't extract GUIDS info from flash. Please specify GUIDs (using command line flags "
         "-guid(s) ). \n";
@@ -430,6 +437,8 @@ TEST_F(BurnTest, RefusalsLeaveTheFlashUntouched) {
          "It is impossible to burn a short image in a failsafe mode.\n"
          "If you want to burn in non failsafe mode, use the \"-nofs\" switch.\n",
          short_image},
+        {"image for another device", false, {}, for_other_device, other_device},
+        {"image for another device, -nofs -skip_is", false, {"-nofs", "-skip_is"}, for_other_device, other_device},
         {"VSD too long", false, {"-vsd", std::string(209, 'v')},
          "*** ERROR *** The VSD given is 209 characters long; at most 208 characters fit.\n", good},
         {"PSID too long", false, {"-psid", "VT_00000000000017"},

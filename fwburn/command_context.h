@@ -55,6 +55,7 @@ struct BurnOptions {
     bool skip_is = false;          // -skip_is: may skip the invariant sector
     bool single_image = true;      // cleared by -dual_image (alternating locations otherwise)
     bool clear_semaphore = false;  // -clear_semaphore
+    bool json = false;             // --json: query answers with one JSON object
 };
 
 struct CommandContext {

@@ -24,6 +24,7 @@ enum class Match {
 enum class Action {
     DUAL_IMAGE, CLEAR_SEMAPHORE, DEVICE, VERSION, VERSION_REVISION, UNLOCK, NOERASE, NOBURN, CRC, BYTEWRITE,
     VSD, PSID, BSN, IMAGE, GUID, GUIDS, SILENT, USE_IMAGE_PS, NOFS, SKIP_IS, YES, BYTE_MODE, EXTENDED_HELP, HELP,
+    JSON,
 };
 
 struct Switch {
@@ -65,6 +66,9 @@ const Switch SWITCHES[] = {
     {"--hh", Match::FIRST, 4, false, Action::EXTENDED_HELP},
     {"-help", Match::PREFIX, 0, false, Action::HELP},
     {"--h", Match::FIRST, 3, false, Action::HELP},
+    // Additions go last and match whole: a word that none of the forms above
+    // takes (none reaches "--j"), so no switch or abbreviation changes meaning.
+    {"--json", Match::EXACT, 0, false, Action::JSON},
 };
 
 bool matches(const Switch& sw, const char* arg) {
@@ -171,6 +175,7 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
         print_extended_help();
         return 1;
     case Action::HELP: print_usage(); return 1;
+    case Action::JSON: o.json = true; break;
     }
     return CONTINUE;
 }

@@ -80,6 +80,14 @@ TEST(CommandLine, SwitchesMatchByTheirOwnRule) {
         {{"-guid", "0x100", "-bsn", "VT12345-A010107-001"},
          [](const Parsed& p) { return p.cl.options.guids[0] == 0x0002C90111623200ULL; },
          "a later GUID switch overrides an earlier one"},
+        {{"--json", "q"},
+         [](const Parsed& p) {
+             BurnOptions plain;
+             plain.json = true;
+             const BurnOptions& o = p.cl.options;
+             return o.json && o.device == plain.device && o.silent == plain.silent && p.cl.command == "q";
+         },
+         "--json asks for JSON and nothing else"},
         {{"-s", "rw", "-d", "x"},
          [](const Parsed& p) {
              return p.cl.has_command && p.cl.command == "rw" && p.cl.params == std::vector<std::string>{"-d", "x"} &&
@@ -92,6 +100,12 @@ TEST(CommandLine, SwitchesMatchByTheirOwnRule) {
         EXPECT_EQ(p.status, -1) << c.what;
         EXPECT_TRUE(c.holds(p)) << c.what;
     }
+}
+
+TEST(CommandLine, JsonIsMatchedWholeAndTakesNoOtherSwitchsForms) {
+    for (const char* invalid : {"--j", "--jso", "--jsonx", "-json"}) EXPECT_EQ(parse({invalid, "q"}).status, 1) << invalid;
+    EXPECT_FALSE(parse({"-d", "dev", "q"}).cl.options.json);
+    EXPECT_EQ(parse({"--h"}).status, 1);  // still help
 }
 
 TEST(CommandLine, CommandWordsAndAbbreviations) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ protected:
 struct Part {
     const char* chip;
     const char* dev_id;
-    const char* switches;  // "" or one switch
+    const char* switches;  // "" or switches separated by blanks
     uint32_t address;      // where the 32-byte block goes: across a sector and bank boundary
     uint32_t sector;
 };
@@ -87,7 +88,8 @@ TEST_P(EveryPart, WriteReadRewriteErase) {
         std::fill(expected.begin() + start, expected.begin() + start + part.sector, 0xFF);
     };
     auto with = [&](std::vector<std::string> args) {
-        if (*part.switches) args.insert(args.begin(), part.switches);
+        std::istringstream switches(part.switches);
+        args.insert(args.begin(), std::istream_iterator<std::string>(switches), {});
         return args;
     };
     const uint32_t a = part.address;
@@ -127,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPart,
                          testing::Values(Part{"amd-4m", "23108", "", 0x7FFF0, 0x10000},
                                          Part{"amd-4m-bb", "23108", "", 0xFFF0, 0x10000},
                                          Part{"amd-4m-x16", "25208", "-byte_mode", 0x7FFF0, 0x10000},
+                                         Part{"amd-4m-x16", "25208", "-byte_mode -unlock", 0x7FFF0, 0x10000},
                                          Part{"amd-1m", "23108", "-unlock", 0x7FFF0, 0x10000},
                                          Part{"intel-4m", "25208", "", 0x7FFF0, 0x20000},
                                          Part{"intel-4m", "25208", "-bytewrite", 0x7FFF0, 0x20000},

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 
+#include "common/json_object.h"
+#include "common/last_error.h"
+#include "fwburn/flash/cfi_flash.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/flash_commands.h"
+#include "fwburn/image/image_messages.h"
 #include "fwburn/image/query.h"
 #include "fwburn/image/verify.h"
 #include "fwburn/messages.h"
@@ -22,6 +26,53 @@ bool run_verify(CommandContext& ctx) {
     return true;
 }
 
+namespace {
+
+std::string hex_guid(uint64_t guid) { return format_text("%016llx", static_cast<unsigned long long>(guid)); }
+
+// The flash part a device carries; null when query reads an image file.
+std::string flash_json(FlashDevice* flash) {
+    if (!flash) return "null";
+    return JsonObject()
+        .text("kind", dynamic_cast<CfiFlash*>(flash) ? "parallel" : "spi")
+        .number("size", flash->get_size())
+        .number("sector_size", flash->get_sector_size())
+        .str();
+}
+
+// query's record as one object: the same values as the text form, each in its
+// own member, with null for what the text leaves out.
+std::string query_json(const CommandContext& ctx, const ImageInfo& info) {
+    JsonObject guids;
+    const char* const guid_names[MAX_GUIDS] = {"node", "port1", "port2", "sys_image"};
+    for (int i = 0; i < MAX_GUIDS; ++i)
+        if (i != GUID_PORT2_SLOT || ctx.port_count > 1) guids.text(guid_names[i], hex_guid(info.guids[i]));
+
+    JsonObject o;
+    o.text("source", ctx.image ? "image file" : "flash").text("name", ctx.source_name);
+    if (ctx.options.device.empty()) o.null("device");
+    else o.text("device", ctx.options.device);
+    o.text("image_type", info.failsafe ? fwburn_image_msg::IMAGE_TYPE_FAILSAFE : fwburn_image_msg::IMAGE_TYPE_SHORT);
+    if (info.fw_version_found)
+        o.text("fw_version", format_text("%d.%d.%d", info.fw_version[0], info.fw_version[1], info.fw_version[2]));
+    else o.null("fw_version");
+    if (info.failsafe) o.number("is_version", info.is_version);
+    else o.null("is_version");
+    if (info.device_id_found) o.number("device_id", info.device_id);
+    else o.null("device_id");
+    o.number("chip_revision", info.chip_revision);
+    o.raw("guids", guids.str());
+    o.text("vsd", info.vsd).text("psid", info.psid);
+    // Which of the two failsafe copies the pointer sectors select.
+    if (!info.ps_read) o.null("active_copy");
+    else o.text("active_copy", info.ps_address == ctx.source->get_sector_size() ? "primary" : "secondary");
+    o.number("image_start", info.image_start);
+    o.raw("flash", flash_json(ctx.flash));
+    return o.str();
+}
+
+}  // namespace
+
 bool run_query(CommandContext& ctx) {
     ImageInfo info;
     LastError err;
@@ -29,7 +80,8 @@ bool run_query(CommandContext& ctx) {
         printf(fwburn_msg::QUERY_FAILED, ctx.source_kind, ctx.source_name, err.err());
         return false;
     }
-    print_query(info, ctx.port_count);
+    if (ctx.options.json) printf("%s\n", query_json(ctx, info).c_str());
+    else print_query(info, ctx.port_count);
     return true;
 }
 

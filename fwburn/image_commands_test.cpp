@@ -72,6 +72,67 @@ TEST_F(ImageCommands, QueryOfAOnePortAdapterLeavesPort2Out) {
         << r.out;
 }
 
+// The text form rebuilt from query's JSON by a real parser: equal to query's
+// own text exactly when every value came through alike.
+const char* const TEXT_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+g = d["guids"]
+print("Image type:      " + d["image_type"])
+if d["fw_version"] is not None: print("FW Version:      " + d["fw_version"])
+if d["is_version"] is not None: print("I.S. Version:    %d" % d["is_version"])
+if d["device_id"] is not None: print("Device ID:       %d" % d["device_id"])
+print("Chip Revision:   %X" % d["chip_revision"])
+print("GUID Des:        Node             Port1            " + ("Port2            " if "port2" in g else "") + "Sys image")
+print("GUIDs:           " + "".join(g[n] + " " for n in ("node", "port1", "port2", "sys_image") if n in g))
+print("Board ID:        " + d["vsd"] + (" (" + d["psid"] + ")" if d["psid"] else ""))
+print("VSD:             " + d["vsd"])
+print("PSID:            " + d["psid"])
+for key in ("guids", "image_type", "fw_version", "is_version", "device_id", "chip_revision", "vsd", "psid"):
+    del d[key]
+print(json.dumps(d, sort_keys=True), end="")
+)py";
+
+TEST_F(ImageCommands, QueryInJsonCarriesTheValuesOfTheTextForm) {
+    HcaImage img = build_hca_image();
+    img.set_word(0x10008, 0);  // only the secondary is signed
+    const std::string path = save(img);
+    flash_with(path, {"--dev-id", "25204", "--flash", "spi-4m", "--flash-type", "spi"});
+    const struct {
+        std::vector<std::string> source;
+        const char* rest;  // the members beyond the text form's
+    } cases[] = {
+        {{"-i", path},
+         R"({"active_copy": "secondary", "device": null, "flash": null, "image_start": 262144, )"
+         R"("name": "PATH", "source": "image file"})"},
+        {{"-d", "hca"},
+         R"({"active_copy": "secondary", "device": "hca", "flash": {"kind": "spi", "sector_size": 65536, )"
+         R"("size": 4194304}, "image_start": 262144, "name": "hca", "source": "flash"})"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.source;
+        args.push_back("query");
+        const RunResult text = run("fwburn", args);
+        ASSERT_EQ(text.status, 0) << text.out;
+        args.insert(args.begin(), "--json");
+        const RunResult json = run("fwburn", args);
+        ASSERT_EQ(json.status, 0) << json.out;
+        EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line: " << json.out;
+        RunOptions parse;
+        parse.input = json.out;
+        const RunResult rebuilt = run_program("/usr/bin/python3", {"-c", TEXT_FROM_JSON}, parse);
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err << json.out;
+        std::string rest = c.rest;
+        if (const size_t at = rest.find("PATH"); at != std::string::npos) rest.replace(at, 4, path);
+        EXPECT_EQ(rebuilt.out, text.out + rest);
+    }
+}
+
+TEST_F(ImageCommands, JsonIsOnlyForQuery) {
+    const RunResult r = run("fwburn", {"--json", "-i", save(build_hca_image()), "verify"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "*** ERROR *** Command \"verify\" has no JSON form (--json is for query).\n");
+}
+
 TEST_F(ImageCommands, FailuresEndWithStatus1) {
     HcaImage bad_crc = build_hca_image();
     bad_crc.set_word(bad_crc.images[0].find(1).crc_at(), 0);

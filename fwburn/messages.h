@@ -28,6 +28,7 @@ inline constexpr char NO_COMMAND_WITH_CLEAR[] =
     "*** ERROR *** No command is allowed when -clear_semaphore flag is given.\n";
 inline constexpr char NO_COMMAND[] = "*** ERROR *** No command given. See help for details.\n";
 inline constexpr char INVALID_COMMAND[] = "*** ERROR *** Invalid command \"%s\".\n";
+inline constexpr char NO_JSON_FORM[] = "*** ERROR *** Command \"%s\" has no JSON form (--json is for query).\n";
 inline constexpr char REQUIRES[] = "*** ERROR *** Command \"%s\" requires %s to be specified";
 inline constexpr char REQUIRES_END[] = ".\n";
 inline constexpr char REQUIRES_BUT[] = ", but %s %s given.\n";

@@ -69,6 +69,10 @@ int run_sequence(int argc, char** argv, RunResources& res) {
             return 1;
         }
     }
+    if (o.json && command->id != CMD_QUERY) {
+        printf(fwburn_msg::NO_JSON_FORM, command->name);
+        return 1;
+    }
     if (!CheckCommandInputs(command->id, input_state(o))) return 1;
     if (!CheckMaxCmdArguments(command->id, int(cl.params.size()))) return 1;
 

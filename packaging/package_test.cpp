@@ -1,8 +1,8 @@
 // The Debian package as a user gets it: unpacked into a temporary root, each
 // program answers for its version or help with nothing on PATH, every manual
-// page renders without a warning, the runtime libraries are declared and
-// lintian finds no error. The package itself is built by the package_build
-// step before these tests.
+// page renders without a warning, the bash completions load and complete, the
+// runtime libraries are declared and lintian has nothing to say. The package
+// itself is built by the package_build step before these tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +85,7 @@ TEST_P(PackagedProgram, RunsFromThePackageWithNothingOnPath) {
 
     TempDir control;
     RunOptions options;
-    options.env = {"PATH=", "RUNSVC_CONTROL_DIR=" + control.file("ctl")};
+    options.env = {"PATH=", "RUNSVC_CONTROL_DIR=" + control.file("ctl"), "LOGS_DIRECTORY=" + control.file("logs")};
     const RunResult r = run_program(path, c.args, options);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     const std::string& said = std::string(c.program) == "vdtdump" ? r.err : r.out;
@@ -95,8 +95,10 @@ TEST_P(PackagedProgram, RunsFromThePackageWithNothingOnPath) {
     if (at != std::string::npos) expected.replace(at, 9, u.root("usr/bin/"));
     EXPECT_NE(said.find(expected), std::string::npos) << said;
     if (std::string(c.program) == "runsvc") {
-        // runsvc logs next to its executable: the switch ran and said why it failed.
-        const auto log = read_file(u.root("usr/bin/runsvc.log"));
+        // Installed, runsvc logs where its service manager says, never into the
+        // program directory: the switch ran and said why it failed.
+        EXPECT_FALSE(fs::exists(u.root("usr/bin/runsvc.log")));
+        const auto log = read_file(control.file("logs/runsvc.log"));
         EXPECT_NE(std::string(log.begin(), log.end()).find("    OpenService failed, error code = 2\n"),
                   std::string::npos);
     }
@@ -116,8 +118,67 @@ TEST(Package, CarriesOnlyTheProgramsAndNothingUnlisted) {
         if (!listed) unlisted.push_back(name);
     }
     EXPECT_TRUE(unlisted.empty()) << "unexpected in usr/bin: " << ::testing::PrintToString(unlisted);
-    EXPECT_TRUE(fs::exists(u.root("usr/share/fwsuite/examples/vt23108_parallel.fw")));
-    EXPECT_TRUE(fs::exists(u.root("usr/share/doc/fwsuite/copyright")));
+    for (const char* doc : {"copyright", "changelog.gz", "README.md.gz", "examples/README.md",
+                            "examples/vt23108_parallel.fw", "examples/fwgen/fwgen_tie.pl"})
+        EXPECT_TRUE(fs::exists(u.root(std::string("usr/share/doc/fwsuite/") + doc))) << doc;
+    EXPECT_FALSE(fs::exists(u.root("usr/share/fwsuite")));
+}
+
+// What bash offers at the end of a command line: the installed completion file
+// of the line's program, sourced into a plain bash (no bash-completion), then
+// called as bash calls it.
+std::string complete(const Unpacked& u, const std::vector<std::string>& words, const std::string& sim_dir) {
+    std::string script =
+        "source \"$0\" || exit 3\n"
+        "registered=$(complete -p \"$1\") || exit 4\n"
+        "function=${registered#*-F }; function=${function%% *}\n"
+        "COMP_WORDS=(\"${@:1}\"); COMP_CWORD=$(($# - 1))\n"
+        "\"$function\" \"$1\" \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    std::vector<std::string> args = {"--norc", "--noprofile", "-c", script,
+                                     u.root("usr/share/bash-completion/completions/" + words[0])};
+    args.insert(args.end(), words.begin(), words.end());
+    RunOptions options;
+    options.env = {"VTCR_SIM_DIR=" + sim_dir};
+    const RunResult r = run_program("/bin/bash", args, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r.out;
+}
+
+TEST(Package, BashCompletesEachProgramsSwitchesCommandsAndSimulatedDevices) {
+    const Unpacked& u = Unpacked::get();
+    ASSERT_EQ(u.problem(), "");
+    TempDir sim;
+    for (const char* device : {"hca0", "sw1"}) write_text(sim.file(std::string(device) + ".vtdev"), "");
+    write_text(sim.file("notes.txt"), "");
+    for (const auto& c : PROGRAMS) {
+        SCOPED_TRACE(c.program);
+        const std::string file = u.root(std::string("usr/share/bash-completion/completions/") + c.program);
+        ASSERT_TRUE(fs::exists(file));
+        const RunResult r = run_program("/bin/bash", {"--norc", "--noprofile", "-c", "source \"$0\" && complete -p \"$1\"", file, c.program});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string(" ") + c.program + "\n"), std::string::npos) << r.out;
+    }
+    const struct {
+        std::vector<std::string> words;
+        const char* offered;
+    } cases[] = {
+        {{"fwburn", "-d", ""}, "hca0\nsw1\n"},
+        {{"fwburn", "-d", "/dev/vdt/h"}, "/dev/vdt/hca0\n"},
+        {{"fwburn", "-d", "hca0", "-nof"}, "-nofs\n"},
+        {{"fwburn", "-d", "hca0", "-i", "a.bin", "q"}, "query\n"},
+        {{"eeburn", "-dev", "sw1", "b"}, "bb\nburn\n"},
+        {{"fwgen", "-dev_type", "VT2540"}, "VT25408\n"},
+        {{"vread", "s"}, "sw1\n"},
+        {{"i2c", "-a", "1", "sw1", ""}, "r\nw\n"},
+        {{"vtsim", "fault", "hca0", "power-"}, "power-cut-after\npower-on\n"},
+        {{"korvasim", "--split", ""}, "hca0\nsw1\n"},
+        {{"netburn", "-ver"}, "-version\n"},
+        {{"runsvc", "-"}, "-b\n-i\n-k\n-r\n-u\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(complete(u, c.words, sim.path()), c.offered) << ::testing::PrintToString(c.words);
 }
 
 TEST(Package, DeclaresTheRuntimeLibraries) {
@@ -151,18 +212,21 @@ TEST(Package, ManualPagesRenderWithoutWarnings) {
     EXPECT_GT(pages, 0u);
 }
 
-TEST(Package, LintianFindsNoErrors) {
+TEST(Package, LintianHasNothingToSay) {
     const Unpacked& u = Unpacked::get();
     ASSERT_EQ(u.problem(), "");
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed (scripts/setup.sh installs it)";
-    const RunResult r = run_program("/usr/bin/lintian", {"--no-tag-display-limit", u.deb()});
+    // The hardening tags are only informational, so they are asked for and count as findings
+    // where the build is the hardened one.
+    const RunResult r = run_program("/usr/bin/lintian", {"--display-info", "--tag-display-limit", "0", u.deb()});
     std::istringstream lines(r.out);
-    std::string errors;
+    std::string findings;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("E: ", 0) == 0) errors += line + "\n";
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 || (FWSUITE_HARDENED && line.find(" hardening-") != std::string::npos))
+            findings += line + "\n";
         else if (!line.empty()) std::cout << "[ LINTIAN  ] " << line << "\n";
     }
-    EXPECT_EQ(errors, "") << r.err;
+    EXPECT_EQ(findings, "") << r.err;
 }
 
 }  // namespace

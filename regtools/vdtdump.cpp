@@ -50,8 +50,8 @@ int vdtdump_main(int argc, char** argv) {
 }
 
 int dump_registers(const WordReader& read, FILE* out, FILE* err) {
-    const uint32_t hca_id = read_word(read, HCA_ID_ADDRESS, err) & 0xFFFF;
-    const uint32_t switch_id = read_word(read, SWITCH_ID_ADDRESS, err) & 0xFFFF;
+    const uint32_t hca_id = read_word(read, cr::ADAPTER_ID, err) & 0xFFFF;
+    const uint32_t switch_id = read_word(read, cr::SWITCH_ID, err) & 0xFFFF;
     const int table = choose_dump_table(hca_id, switch_id);
     if (table == 0) {
         fprintf(err, regtools_msg::UNEXPECTED_ID, hca_id, switch_id);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <functional>
 
-constexpr uint32_t HCA_ID_ADDRESS = 0xF0014;
-constexpr uint32_t SWITCH_ID_ADDRESS = 0x60014;
+#include "devaccess/cr_space.h"
+
 
 // The table for the words read at the two id addresses (their low 16 bits
 // count); 0 when neither names a known device.

@@ -89,19 +89,19 @@ void expect_same(const Captured& actual, const Captured& expected) {
 
 TEST(DumpRegisters, AFailingReadIsReportedAndTheDumpGoesOn) {
     const std::vector<uint32_t> table = dump_table(3);
-    const FakeDevice device{{{HCA_ID_ADDRESS, 0x00A05E8C}}, {table[2], table.back()}};
+    const FakeDevice device{{{cr::ADAPTER_ID, 0x00A05E8C}}, {table[2], table.back()}};
     const Captured expected = expected_dump(device, 3, "");
     ASSERT_NE(expected.err.find("0x00010024"), std::string::npos);
     expect_same(dump(device), expected);
 }
 
 TEST(DumpRegisters, ASwitchWhoseAdapterIdWordFailsIsStillDumped) {
-    const FakeDevice device{{{SWITCH_ID_ADDRESS, 0x00A0B924}}, {HCA_ID_ADDRESS}};
+    const FakeDevice device{{{cr::SWITCH_ID, 0x00A0B924}}, {cr::ADAPTER_ID}};
     expect_same(dump(device), expected_dump(device, 5, "Unable to read address 0x000f0014.Error code: -1.\n"));
 }
 
 TEST(DumpRegisters, AnUnknownDeviceIsNotDumped) {
-    const FakeDevice device{{{HCA_ID_ADDRESS, 0x00A06262}, {SWITCH_ID_ADDRESS, 0x00A0A87C}}, {}};
+    const FakeDevice device{{{cr::ADAPTER_ID, 0x00A06262}, {cr::SWITCH_ID, 0x00A0A87C}}, {}};
     expect_same(dump(device), {1, "", "Unexpected id: Hca: 0x00006262. Switch: 0x0000a87c Exiting.\n"});
 }
 

@@ -15,7 +15,8 @@ TEST_PACKAGES=(g++-mingw-w64-x86-64 wine wine64  # the Windows programs and thei
                dpkg-dev lintian groff man-db     # the package and its manual pages
                clang libclang-rt-14-dev          # the fuzz targets (scripts/fuzz.sh)
                tcl                               # the reference list reader of the fabric tests
-               qemu-system-x86 busybox-static cpio)  # the real-kernel test (tests/real_kernel)
+               qemu-system-x86 busybox-static cpio  # the real-kernel test (tests/real_kernel)
+               qemu-system-arm)                  # QEMU's flash models: a second opinion on the flash driver
 
 case "${1:-}" in
   "") ;;

@@ -32,21 +32,21 @@ bool spi_adapter(const DeviceConfig& c) {
 int adapter_read(Device& d, uint32_t address, uint32_t& value, bool& handled) {
     handled = true;
     const DeviceConfig& c = d.config();
-    if (address == REG_SEMAPHORE) {
-        value = __atomic_exchange_n(&d.reg(REG_SEMAPHORE), 1u, __ATOMIC_SEQ_CST);
+    if (address == cr::SEMAPHORE) {
+        value = __atomic_exchange_n(&d.reg(cr::SEMAPHORE), 1u, __ATOMIC_SEQ_CST);
         return 0;
     }
     if (parallel_adapter(c)) {
-        if (address == REG_PAR_GW_CMD) {
+        if (address == cr::PAR_GW_CMD) {
             value = gateways::parallel_read_cmd(d);
             return 0;
         }
-        if (address == REG_SCRATCHPAD) {
+        if (address == cr::SCRATCHPAD) {
             value = gateways::scratchpad_read(d);
             return 0;
         }
     }
-    if (spi_adapter(c) && address == REG_SPI_CTRL) {
+    if (spi_adapter(c) && address == cr::SPI_CTRL) {
         value = gateways::spi_read_ctrl(d);
         return 0;
     }
@@ -58,36 +58,35 @@ int adapter_write(Device& d, uint32_t address, uint32_t value, bool& handled) {
     handled = true;
     const DeviceConfig& c = d.config();
     switch (address) {
-    case REG_ADAPTER_ID:
+    case cr::ADAPTER_ID:
         return 0;
-    case REG_FLASH_TYPE:
+    case cr::FLASH_TYPE:
         if (c.flash_type != NONE) return 0;
         break;
-    case REG_SEMAPHORE:
-        __atomic_store_n(&d.reg(REG_SEMAPHORE), value, __ATOMIC_SEQ_CST);
+    case cr::SEMAPHORE:
+        __atomic_store_n(&d.reg(cr::SEMAPHORE), value, __ATOMIC_SEQ_CST);
         return 0;
-    case REG_GPIO_CLEAR:
-        d.reg(REG_GPIO_CLEAR) = value;
-        d.reg(REG_GPIO_DATA) &= ~value;
+    case cr::GPIO_CLEAR:
+        d.reg(cr::GPIO_CLEAR) = value;
+        d.reg(cr::GPIO_DATA) &= ~value;
         return 0;
-    case REG_GPIO_SET:
-        d.reg(REG_GPIO_SET) = value;
-        d.reg(REG_GPIO_DATA) |= value;
+    case cr::GPIO_SET:
+        d.reg(cr::GPIO_SET) = value;
+        d.reg(cr::GPIO_DATA) |= value;
         return 0;
     default:
         break;
     }
     if (parallel_adapter(c)) {
-        if (address == REG_PAR_GW_CMD) {
-            gateways::parallel_write_cmd(d, value);
-            return 0;
+        if (address == cr::PAR_GW_CMD) {
+            return gateways::parallel_write_cmd(d, value);
         }
-        if (address == REG_SCRATCHPAD) {
+        if (address == cr::SCRATCHPAD) {
             gateways::scratchpad_write(d, value);
             return 0;
         }
     }
-    if (spi_adapter(c) && address == REG_SPI_CTRL) {
+    if (spi_adapter(c) && address == cr::SPI_CTRL) {
         gateways::spi_write_ctrl(d, value);
         return 0;
     }

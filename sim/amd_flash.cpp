@@ -5,8 +5,9 @@
 //   expects 0xAAA/0x555;
 // - 0xA0 programs the next written byte, 0x80 + a second unlock + 0x30 erases the
 //   sector of the address (0x10 at the unlock address erases the chip), 0x90
-//   enters autoselect, 0x20 enters unlock bypass, 0x98 at 0x55 enters the CFI
-//   query; 0xF0 returns to read-array mode;
+//   enters autoselect, 0x20 enters unlock bypass, 0x98 at word address 0x55
+//   enters the CFI query (byte address 0xAA on an x16 part in byte mode, which
+//   decodes 0x55 as word 0x2A and ignores it); 0xF0 returns to read-array mode;
 // - in unlock bypass only 0xA0 (program), 0x80/0x30 (erase) and 0x90/0x00 (leave)
 //   are understood;
 // - a cycle that breaks a sequence returns the chip to read-array mode;
@@ -95,8 +96,7 @@ void amd_write(Device& d, uint32_t address, uint8_t data) {
         reset_sequence(s);
         return;
     }
-    // The query is entered at word address 0x55; in byte mode the part also takes it at 0xAA.
-    if (data == 0x98 && (decoded == 0x55 || (byte_mode_x16 && decoded == 0xAA))) {
+    if (data == 0x98 && decoded == (byte_mode_x16 ? 0xAAu : 0x55u)) {
         s.mode = CFI_QUERY;
         reset_sequence(s);
         return;

@@ -83,8 +83,11 @@ TEST_F(CfiTest, QueryTablesCarryTheGeometryOfEachPart) {
 
 TEST_F(CfiTest, X16PartInByteModeAnswersTheQueryOnEverySecondByte) {
     make_chip("amd-4m-x16");
-    cycle(0x55, 0xFF);
+    // Byte address 0x55 is word 0x2A to this part: no query there.
     cycle(0x55, 0x98);
+    EXPECT_EQ(flash_word(0x20), 0xFFFFFFFFu);
+    cycle(0xAA, 0xFF);
+    cycle(0xAA, 0x98);
     EXPECT_NE(flash_word(0x10) >> 8, 0x515259u);  // no "QRY" at 0x10..0x12
     EXPECT_EQ(flash_word(0x20), 0x51005200u);                // Q . R .
     EXPECT_EQ(byte_at(0x24), 'Y');
@@ -247,29 +250,29 @@ TEST_F(CfiTest, BankLinesComeFromTheGpioRegisters) {
     EXPECT_EQ(bits()[3 * 0x80000 + 0x10], 0x00);
     select_bank(7);
     EXPECT_EQ(dev->parallel_bank(), 7u);
-    wr(REG_GPIO_MODE0, 0x40);  // line 6 taken by another function
+    wr(cr::GPIO_MODE0, 0x40);  // line 6 taken by another function
     EXPECT_EQ(dev->parallel_bank(), 3u);
 }
 
 TEST_F(CfiTest, GatewayShowsReadDataOnlyWhenDoneAndDropsCommandsWhileBusy) {
     make_chip("amd-4m");
     bits()[0x100] = 0x11;
-    wr(REG_PAR_GW_DATA, 0xDEADBEEF);
-    wr(REG_PAR_GW_CMD, 0x100 | 0x20000000);
-    EXPECT_EQ(rd(REG_PAR_GW_DATA), 0xDEADBEEFu);
-    wr(REG_PAR_GW_CMD, 0x200 | 0x20000000);  // lost: the gateway is busy
-    EXPECT_GE(rd(REG_PAR_GW_CMD), 0x20000000u);
-    EXPECT_LT(rd(REG_PAR_GW_CMD), 0x20000000u);
-    EXPECT_EQ(rd(REG_PAR_GW_DATA), 0x11FFFFFFu);
+    wr(cr::PAR_GW_DATA, 0xDEADBEEF);
+    wr(cr::PAR_GW_CMD, 0x100 | 0x20000000);
+    EXPECT_EQ(rd(cr::PAR_GW_DATA), 0xDEADBEEFu);
+    wr(cr::PAR_GW_CMD, 0x200 | 0x20000000);  // lost: the gateway is busy
+    EXPECT_GE(rd(cr::PAR_GW_CMD), 0x20000000u);
+    EXPECT_LT(rd(cr::PAR_GW_CMD), 0x20000000u);
+    EXPECT_EQ(rd(cr::PAR_GW_DATA), 0x11FFFFFFu);
 }
 
 TEST_F(CfiTest, ScratchpadProgramsOneWordOfTheCurrentBank) {
     make_chip("amd-4m");
     select_bank(1);
-    wr(REG_SCRATCHPAD + 4, 0x12345678);
-    wr(REG_SCRATCHPAD, 0x40180000 | 0x204);
+    wr(cr::SCRATCHPAD + 4, 0x12345678);
+    wr(cr::SCRATCHPAD, 0x40180000 | 0x204);
     int polls = 0;
-    while (rd(REG_SCRATCHPAD) > 0x1FFFFFFF) ++polls;
+    while (rd(cr::SCRATCHPAD) > 0x1FFFFFFF) ++polls;
     EXPECT_GT(polls, 0);
     EXPECT_EQ(get_be32(bits() + 0x80204), 0x12345678u);
 }

@@ -134,11 +134,11 @@ void Device::reset_volatile() {
     memset(file_.cr(), 0, CR_SPACE_SIZE);
     const DeviceConfig& c = h.config;
     if (c.device_class == CLASS_ADAPTER) {
-        reg(REG_ADAPTER_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
-        if (c.flash_type != NONE) reg(REG_FLASH_TYPE) = (c.flash_type & 3) << 10;
+        reg(cr::ADAPTER_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
+        if (c.flash_type != NONE) reg(cr::FLASH_TYPE) = (c.flash_type & 3) << 10;
     } else if (c.device_class == CLASS_SWITCH) {
-        reg(REG_SWITCH_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
-        reg(REG_FX3_EEPROMS) = c.fx3_word;
+        reg(cr::SWITCH_ID) = ID_REVISION | (c.dev_id & 0xFFFF);
+        reg(cr::FX3_EEPROMS) = c.fx3_word;
     }
 }
 
@@ -157,17 +157,17 @@ void Device::set_gateway_stuck(bool stuck) {
     // Commands the stuck gateways swallowed never ran: their busy bits go.
     const DeviceConfig& c = config();
     if (c.device_class == CLASS_SWITCH) {
-        reg(REG_EE_GW) &= 0x1FFFFFFF;
+        reg(cr::EE_GW) &= 0x1FFFFFFF;
     } else if (adapter_kind(c.dev_id) == AdapterKind::PARALLEL) {
-        reg(REG_PAR_GW_CMD) &= 0x1FFFFFFF;
-        reg(REG_SCRATCHPAD) &= 0x1FFFFFFF;
+        reg(cr::PAR_GW_CMD) &= 0x1FFFFFFF;
+        reg(cr::SCRATCHPAD) &= 0x1FFFFFFF;
     } else if (c.flash_type == 1) {
-        reg(REG_SPI_CTRL) &= ~0x40000000u;
+        reg(cr::SPI_CTRL) &= ~0x40000000u;
     }
 }
 
 void Device::set_semaphore_held(bool held) {
-    __atomic_store_n(&reg(REG_SEMAPHORE), held ? 1u : 0u, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&reg(cr::SEMAPHORE), held ? 1u : 0u, __ATOMIC_SEQ_CST);
 }
 
 bool Device::begin_mutation(bool erase) {
@@ -184,10 +184,23 @@ bool Device::begin_mutation(bool erase) {
     return false;
 }
 
+QtestPeer* Device::flash_peer() {
+    if (!peer_) {
+        const FlashPeerConfig& c = config().flash_peer;
+        auto peer = std::make_unique<QtestPeer>();
+        if (!peer->connect(std::string(c.qtest_socket, strnlen(c.qtest_socket, sizeof c.qtest_socket)))) {
+            fail_text(peer->err_text());
+            return nullptr;
+        }
+        peer_ = std::move(peer);
+    }
+    return peer_.get();
+}
+
 uint32_t Device::parallel_bank() {
     // A line is driven only as an output in plain GPIO mode; an undriven line is pulled low.
-    const uint32_t driven = reg(REG_GPIO_DIR) & ~reg(REG_GPIO_MODE0) & ~reg(REG_GPIO_MODE1);
-    return ((reg(REG_GPIO_DATA) & driven) >> 4) & 7;
+    const uint32_t driven = reg(cr::GPIO_DIR) & ~reg(cr::GPIO_MODE0) & ~reg(cr::GPIO_MODE1);
+    return ((reg(cr::GPIO_DATA) & driven) >> 4) & 7;
 }
 
 }  // namespace sim

@@ -10,33 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "devaccess/cr_space.h"
 #include "sim/catalogue.h"
+#include "sim/qtest_peer.h"
 #include "sim/state_file.h"
 
 namespace sim {
 
-// Adapter registers the models give meaning to.
-constexpr uint32_t REG_GPIO_DATA = 0xF0084;
-constexpr uint32_t REG_GPIO_DIR = 0xF008C;
-constexpr uint32_t REG_GPIO_MODE0 = 0xF0094;
-constexpr uint32_t REG_GPIO_MODE1 = 0xF009C;
-constexpr uint32_t REG_GPIO_CLEAR = 0xF00D4;
-constexpr uint32_t REG_GPIO_SET = 0xF00DC;
-constexpr uint32_t REG_ADAPTER_ID = 0xF0014;
-constexpr uint32_t REG_SEMAPHORE = 0xF03FC;
-constexpr uint32_t REG_FLASH_TYPE = 0xF0810;
-constexpr uint32_t REG_PAR_GW_CMD = 0xF01A4;
-constexpr uint32_t REG_PAR_GW_DATA = 0xF01A8;
-constexpr uint32_t REG_SCRATCHPAD = 0xF0C00;  // firmware helper command word; data at +4
-constexpr uint32_t REG_SPI_CTRL = 0xF0400;
-constexpr uint32_t REG_SPI_ADDR = 0xF0404;
-constexpr uint32_t REG_SPI_DATA = 0xF0408;  // four words
-constexpr uint32_t REG_SPI_BANK = 0xF0418;
-// Switch registers.
-constexpr uint32_t REG_EE_GW = 0x3180;
-constexpr uint32_t REG_EE_DATA = 0x3184;
-constexpr uint32_t REG_FX3_EEPROMS = 0x60010;
-constexpr uint32_t REG_SWITCH_ID = 0x60014;
 
 // Silicon revision reported above the device id in the id words.
 constexpr uint32_t ID_REVISION = 0x00A00000;
@@ -90,12 +70,19 @@ public:
     // Bank the parallel flash's upper address lines select, from the GPIO registers.
     uint32_t parallel_bank();
 
+    // The flash model that takes the parallel flash's bus cycles instead of a
+    // catalogue chip, connected at its first use and held while this object
+    // lives. nullptr when it cannot be reached; the reason is the error text.
+    bool has_flash_peer() const { return config().flash_peer.qtest_socket[0] != 0; }
+    QtestPeer* flash_peer();
+
     uint32_t& reg(uint32_t address) { return file_.cr()[address >> 2]; }
 
 private:
     void reset_volatile();
 
     StateFile file_;
+    std::unique_ptr<QtestPeer> peer_;
 };
 
 // The models behind the registers, one per file.

@@ -22,23 +22,23 @@ protected:
 
 TEST_F(DeviceTest, SemaphoreReadTakesItAndWritingZeroReleasesIt) {
     make(adapter_config(25208, "amd-1m"));
-    EXPECT_EQ(rd(REG_SEMAPHORE), 0u);
-    EXPECT_EQ(rd(REG_SEMAPHORE), 1u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 0u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 1u);
     uint32_t peeked = 9;
-    ASSERT_TRUE(dev->peek(REG_SEMAPHORE, peeked));
+    ASSERT_TRUE(dev->peek(cr::SEMAPHORE, peeked));
     EXPECT_EQ(peeked, 1u);
-    wr(REG_SEMAPHORE, 0);
-    ASSERT_TRUE(dev->peek(REG_SEMAPHORE, peeked));  // peeking does not take it
-    EXPECT_EQ(rd(REG_SEMAPHORE), 0u);
+    wr(cr::SEMAPHORE, 0);
+    ASSERT_TRUE(dev->peek(cr::SEMAPHORE, peeked));  // peeking does not take it
+    EXPECT_EQ(rd(cr::SEMAPHORE), 0u);
 }
 
 TEST_F(DeviceTest, IdWordsAndStrapsAreReadOnlyAndPlainWordsStore) {
     make(adapter_config(24204));
-    wr(REG_ADAPTER_ID, 0);
-    wr(REG_FLASH_TYPE, 0);
+    wr(cr::ADAPTER_ID, 0);
+    wr(cr::FLASH_TYPE, 0);
     wr(0x10000, 0xCAFEF00D);
-    EXPECT_EQ(rd(REG_ADAPTER_ID), ID_REVISION | 24204);
-    EXPECT_EQ(rd(REG_FLASH_TYPE), 1u << 10);
+    EXPECT_EQ(rd(cr::ADAPTER_ID), ID_REVISION | 24204);
+    EXPECT_EQ(rd(cr::FLASH_TYPE), 1u << 10);
     EXPECT_EQ(rd(0x10000), 0xCAFEF00Du);
     EXPECT_EQ(rd(0x10004), 0u);
     uint32_t v;
@@ -55,9 +55,9 @@ TEST_F(DeviceTest, PowerCutLeavesTheOperationPartialAndFailsEveryAccessUntilPowe
     cycle(0x555, 0xAA);
     cycle(0x2AA, 0x55);
     cycle(0x555, 0xA0);
-    wr(REG_PAR_GW_DATA, 0x00000000);
+    wr(cr::PAR_GW_DATA, 0x00000000);
     uint32_t value = 0;
-    EXPECT_EQ(dev->cr_write(REG_PAR_GW_CMD, 0x11 | 0x40000000), EIO);
+    EXPECT_EQ(dev->cr_write(cr::PAR_GW_CMD, 0x11 | 0x40000000), EIO);
     EXPECT_EQ(dev->flash()[0x11], 0x0F);  // some bits programmed
     EXPECT_FALSE(dev->powered());
     EXPECT_EQ(dev->cr_read(0x10000, value), EIO);
@@ -68,11 +68,11 @@ TEST_F(DeviceTest, PowerCutLeavesTheOperationPartialAndFailsEveryAccessUntilPowe
     // Another process sees the same dead device; power-on resets the volatile state only.
     Device other;
     ASSERT_TRUE(other.open(path()));
-    EXPECT_EQ(other.cr_read(REG_SEMAPHORE, value), EIO);
-    dev->poke(REG_SEMAPHORE, 1);
+    EXPECT_EQ(other.cr_read(cr::SEMAPHORE, value), EIO);
+    dev->poke(cr::SEMAPHORE, 1);
     other.power_on();
-    EXPECT_EQ(rd(REG_SEMAPHORE), 0u);
-    EXPECT_EQ(rd(REG_GPIO_DIR), 0u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 0u);
+    EXPECT_EQ(rd(cr::GPIO_DIR), 0u);
     EXPECT_EQ(dev->flash()[0x10], 0x00);
     EXPECT_EQ(dev->flash()[0x11], 0x0F);
     EXPECT_EQ(dev->state().counters.program_ops, 2u);
@@ -82,11 +82,11 @@ TEST_F(DeviceTest, PowerCutDuringEraseLeavesTheSectorHalfErased) {
     make(adapter_config(24204, "spi-1m"));
     memset(dev->flash(), 0, 0x20000);
     dev->arm_power_cut(0);
-    wr(REG_SPI_ADDR, 0x06000000);
-    wr(REG_SPI_CTRL, 0x40000070);
-    rd(REG_SPI_CTRL);
-    wr(REG_SPI_ADDR, 0xD8010000);
-    EXPECT_EQ(dev->cr_write(REG_SPI_CTRL, 0x40000050), EIO);
+    wr(cr::SPI_INSTRUCTION, 0x06000000);
+    wr(cr::SPI_CTRL, 0x40000070);
+    rd(cr::SPI_CTRL);
+    wr(cr::SPI_INSTRUCTION, 0xD8010000);
+    EXPECT_EQ(dev->cr_write(cr::SPI_CTRL, 0x40000050), EIO);
     EXPECT_EQ(dev->flash()[0x10000], 0xFF);
     EXPECT_EQ(dev->flash()[0x17FFF], 0xFF);
     EXPECT_EQ(dev->flash()[0x18000], 0x00);
@@ -96,10 +96,10 @@ TEST_F(DeviceTest, PowerCutDuringEraseLeavesTheSectorHalfErased) {
 TEST_F(DeviceTest, StuckGatewaysStayBusyAndRunNothing) {
     make(adapter_config(23108, "amd-4m"));
     dev->set_gateway_stuck(true);
-    wr(REG_PAR_GW_CMD, 0x20000000);
-    for (int i = 0; i < 10; ++i) EXPECT_GE(rd(REG_PAR_GW_CMD), 0x20000000u);
+    wr(cr::PAR_GW_CMD, 0x20000000);
+    for (int i = 0; i < 10; ++i) EXPECT_GE(rd(cr::PAR_GW_CMD), 0x20000000u);
     dev->set_gateway_stuck(false);
-    EXPECT_LT(rd(REG_PAR_GW_CMD), 0x20000000u);
+    EXPECT_LT(rd(cr::PAR_GW_CMD), 0x20000000u);
 
     dev.reset();
     unlink(path().c_str());
@@ -112,10 +112,10 @@ TEST_F(DeviceTest, StuckGatewaysStayBusyAndRunNothing) {
 TEST_F(DeviceTest, HeldSemaphoreReadsBusyUntilReleased) {
     make(adapter_config(23108, "amd-4m"));
     dev->set_semaphore_held(true);
-    EXPECT_EQ(rd(REG_SEMAPHORE), 1u);
-    EXPECT_EQ(rd(REG_SEMAPHORE), 1u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 1u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 1u);
     dev->set_semaphore_held(false);
-    EXPECT_EQ(rd(REG_SEMAPHORE), 0u);
+    EXPECT_EQ(rd(cr::SEMAPHORE), 0u);
 }
 
 // Damages one aspect of a good device file and expects it to be refused.

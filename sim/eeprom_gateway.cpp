@@ -39,7 +39,7 @@ uint32_t run(Device& d, EepromGatewayState& g, uint32_t command, uint32_t contro
     case 2: {
         if (!b.active || b.reading) g.nacked = !bus.start(slave, false);
         if (g.nacked) return EE_STATUS_NACK;
-        const uint32_t data = d.reg(REG_EE_DATA);
+        const uint32_t data = d.reg(cr::EE_DATA);
         for (int i = 0; i < length; ++i)
             if (!bus.write_byte(uint8_t(data >> (24 - 8 * i)))) return EE_STATUS_NACK;
         return STATUS_DONE;
@@ -49,7 +49,7 @@ uint32_t run(Device& d, EepromGatewayState& g, uint32_t command, uint32_t contro
         g.nacked = 0;
         return 0;
     default:
-        return (d.reg(REG_EE_GW) & STATUS_MASK) >> 16;
+        return (d.reg(cr::EE_GW) & STATUS_MASK) >> 16;
     }
 }
 
@@ -57,12 +57,12 @@ uint32_t run(Device& d, EepromGatewayState& g, uint32_t command, uint32_t contro
 
 uint32_t eeprom_read_ctrl(Device& d) {
     EepromGatewayState& g = d.state().v.eeprom_gateway;
-    uint32_t& reg = d.reg(REG_EE_GW);
+    uint32_t& reg = d.reg(cr::EE_GW);
     const uint32_t value = reg;
     if (d.state().faults.gateway_stuck) return value;
     if (g.busy_polls > 0 && --g.busy_polls == 0) {
         reg = (reg & ~(COMMAND_MASK | STATUS_MASK)) | ((g.pending_status & 7) << 16);
-        if (g.pending_data_valid) d.reg(REG_EE_DATA) = g.pending_data;
+        if (g.pending_data_valid) d.reg(cr::EE_DATA) = g.pending_data;
         g.pending_data_valid = 0;
     }
     return value;
@@ -70,7 +70,7 @@ uint32_t eeprom_read_ctrl(Device& d) {
 
 void eeprom_write_ctrl(Device& d, uint32_t value) {
     EepromGatewayState& g = d.state().v.eeprom_gateway;
-    uint32_t& reg = d.reg(REG_EE_GW);
+    uint32_t& reg = d.reg(cr::EE_GW);
     if (g.busy_polls > 0 || (reg & COMMAND_MASK) != 0) return;  // a command is still running
     reg = (value & ~STATUS_MASK) | (reg & STATUS_MASK);
     const uint32_t command = value >> 29;

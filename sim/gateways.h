@@ -9,7 +9,8 @@
 namespace sim::gateways {
 
 uint32_t parallel_read_cmd(Device& d);
-void parallel_write_cmd(Device& d, uint32_t value);
+// 0, or ENOTCONN when the flash is a peer model that cannot be reached.
+int parallel_write_cmd(Device& d, uint32_t value);
 uint32_t scratchpad_read(Device& d);
 void scratchpad_write(Device& d, uint32_t value);
 

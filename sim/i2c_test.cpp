@@ -14,11 +14,11 @@ class EepromGatewayTest : public SimTest {
 protected:
     // Runs one gateway command; returns the status field.
     uint32_t command(uint32_t slave, uint32_t cmd, int length, uint32_t data = 0) {
-        wr(REG_EE_DATA, data);
-        wr(REG_EE_GW, cmd | (uint32_t(length - 1) << 22) | slave);
+        wr(cr::EE_DATA, data);
+        wr(cr::EE_GW, cmd | (uint32_t(length - 1) << 22) | slave);
         uint32_t value;
         int polls = 0;
-        while ((value = rd(REG_EE_GW)) >> 29) EXPECT_LT(++polls, 100);
+        while ((value = rd(cr::EE_GW)) >> 29) EXPECT_LT(++polls, 100);
         return (value >> 16) & 7;
     }
     void write_bytes(uint32_t slave, uint32_t offset, const std::vector<uint8_t>& bytes) {
@@ -29,7 +29,7 @@ protected:
     uint32_t read_word(uint32_t slave, uint32_t offset) {
         EXPECT_EQ(command(slave, CMD_WRITE, 2, offset << 16), 7u);
         EXPECT_EQ(command(slave, CMD_READ, 4), 7u);
-        const uint32_t word = rd(REG_EE_DATA);
+        const uint32_t word = rd(cr::EE_DATA);
         command(slave, CMD_STOP, 1);
         return word;
     }
@@ -37,8 +37,8 @@ protected:
 
 TEST_F(EepromGatewayTest, WritesAndReadsTheEepromWithTwoAddressBytes) {
     make(switch_config({{0x50, 0x2000}, {0x51, 0x10000}}, 0x04030A00));
-    EXPECT_EQ(rd(REG_SWITCH_ID) & 0xFFFF, 47396u);
-    EXPECT_EQ(rd(REG_FX3_EEPROMS), 0x04030A00u);
+    EXPECT_EQ(rd(cr::SWITCH_ID) & 0xFFFF, 47396u);
+    EXPECT_EQ(rd(cr::FX3_EEPROMS), 0x04030A00u);
     write_bytes(0x51, 0x1234, {0xA1, 0xB2, 0xC3, 0xD4});
     EXPECT_EQ(read_word(0x51, 0x1234), 0xA1B2C3D4u);
     EXPECT_EQ(dev->eeprom(1)[0x1234], 0xA1);
@@ -79,20 +79,20 @@ TEST_F(EepromGatewayTest, AbsentSlaveIsNotAcknowledgedUntilTheStop) {
 
 TEST_F(EepromGatewayTest, StatusFieldCannotBeWrittenAndBusyCommandsAreLost) {
     make(switch_config({{0x50, 0x8000}}, 0));
-    wr(REG_EE_GW, 0x70000 | 0x50);
-    EXPECT_EQ((rd(REG_EE_GW) >> 16) & 7, 0u);
-    wr(REG_EE_DATA, 0);
-    wr(REG_EE_GW, CMD_WRITE | (1u << 22) | 0x50);
-    wr(REG_EE_GW, CMD_STOP | 0x50);  // lost while the write runs
-    while (rd(REG_EE_GW) >> 29) {}
-    EXPECT_EQ((rd(REG_EE_GW) >> 16) & 7, 7u);
+    wr(cr::EE_GW, 0x70000 | 0x50);
+    EXPECT_EQ((rd(cr::EE_GW) >> 16) & 7, 0u);
+    wr(cr::EE_DATA, 0);
+    wr(cr::EE_GW, CMD_WRITE | (1u << 22) | 0x50);
+    wr(cr::EE_GW, CMD_STOP | 0x50);  // lost while the write runs
+    while (rd(cr::EE_GW) >> 29) {}
+    EXPECT_EQ((rd(cr::EE_GW) >> 16) & 7, 7u);
 }
 
 TEST_F(EepromGatewayTest, I2cAdapterReachesTheSwitchRegistersAndTheEeproms) {
     make(switch_config({{0x50, 0x8000}}, 0x04030A00, true));
     EXPECT_EQ(dev->handle_kind(), KIND_I2C_ADAPTER);
     uint8_t word[4];
-    ASSERT_EQ(dev->i2c_read(0x6C, REG_FX3_EEPROMS, 4, word, 4), 0);
+    ASSERT_EQ(dev->i2c_read(0x6C, cr::FX3_EEPROMS, 4, word, 4), 0);
     EXPECT_EQ(get_be32(word), 0x04030A00u);
     const uint8_t page[5] = {9, 8, 7, 6, 5};
     ASSERT_EQ(dev->i2c_write(0x50, 0x1D, 2, page, 5), 0);

@@ -13,6 +13,8 @@
 // - errors set status bits 4 and 5 (sequence error), which stay until 0x50.
 #include "sim/cfi_chip.h"
 
+#include "devaccess/flash_commands.h"
+
 namespace sim::cfi {
 
 namespace {
@@ -45,7 +47,7 @@ void intel_write(Device& d, uint32_t address, uint8_t data) {
         set_busy(s, PROGRAM_POLLS, 1);
         return;
     case CFI_ERASE_CONFIRM:
-        if (data == 0xD0 && (address / chip.regions[0].size) == (s.buffer_start / chip.regions[0].size)) {
+        if (data == intel_cmd::CONFIRM && (address / chip.regions[0].size) == (s.buffer_start / chip.regions[0].size)) {
             erase_sector(d, s.buffer_start);
             set_busy(s, ERASE_POLLS, 2);
         } else {
@@ -76,7 +78,7 @@ void intel_write(Device& d, uint32_t address, uint8_t data) {
         return;
     }
     case CFI_BUFFER_CONFIRM:
-        if (data == 0xD0) {
+        if (data == intel_cmd::CONFIRM) {
             program_bytes(d, 0, s.buffer_data, s.buffer_addr, s.buffer_count > 64 ? 64 : s.buffer_count);
             set_busy(s, PROGRAM_POLLS, 1);
         } else {
@@ -87,18 +89,18 @@ void intel_write(Device& d, uint32_t address, uint8_t data) {
         break;
     }
     switch (data) {
-    case 0xFF: s.mode = CFI_READ_ARRAY; break;
-    case 0x98: s.mode = CFI_QUERY; break;
-    case 0x90: s.mode = CFI_AUTOSELECT; break;
-    case 0x70: s.mode = CFI_STATUS; break;
-    case 0x50: s.status &= ~0x3Eu; break;
-    case 0x40:
-    case 0x10: s.mode = CFI_PROGRAM; break;
-    case 0x20:
+    case intel_cmd::READ_ARRAY: s.mode = CFI_READ_ARRAY; break;
+    case intel_cmd::READ_QUERY: s.mode = CFI_QUERY; break;
+    case intel_cmd::READ_IDENTIFIER: s.mode = CFI_AUTOSELECT; break;
+    case intel_cmd::READ_STATUS: s.mode = CFI_STATUS; break;
+    case intel_cmd::CLEAR_STATUS: s.status &= ~0x3Eu; break;
+    case intel_cmd::PROGRAM:
+    case intel_cmd::PROGRAM_ALT: s.mode = CFI_PROGRAM; break;
+    case intel_cmd::BLOCK_ERASE:
         s.mode = CFI_ERASE_CONFIRM;
         s.buffer_start = address;
         break;
-    case 0xE8:
+    case intel_cmd::BUFFERED_PROGRAM:
         if (chip.write_buffer == 0) break;
         s.mode = CFI_BUFFER_COUNT;
         s.buffer_start = address;

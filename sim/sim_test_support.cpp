@@ -45,36 +45,36 @@ uint32_t SimTest::rd(uint32_t address) {
 void SimTest::wr(uint32_t address, uint32_t value) { EXPECT_EQ(dev->cr_write(address, value), 0) << std::hex << address; }
 
 void SimTest::setup_gpio() {
-    wr(REG_GPIO_DIR, rd(REG_GPIO_DIR) | 0x70);
-    wr(REG_GPIO_MODE0, rd(REG_GPIO_MODE0) & ~0x70u);
-    wr(REG_GPIO_MODE1, rd(REG_GPIO_MODE1) & ~0x70u);
+    wr(cr::GPIO_DIR, rd(cr::GPIO_DIR) | 0x70);
+    wr(cr::GPIO_MODE0, rd(cr::GPIO_MODE0) & ~0x70u);
+    wr(cr::GPIO_MODE1, rd(cr::GPIO_MODE1) & ~0x70u);
 }
 
 void SimTest::select_bank(uint32_t bank) {
-    wr(REG_GPIO_CLEAR, 0x70);
-    wr(REG_GPIO_SET, (bank & 7) << 4);
+    wr(cr::GPIO_CLEAR, 0x70);
+    wr(cr::GPIO_SET, (bank & 7) << 4);
 }
 
 void SimTest::cycle(uint32_t address, uint8_t byte) {
-    wr(REG_PAR_GW_DATA, uint32_t(byte) << 24);
-    wr(REG_PAR_GW_CMD, (address & 0x7FFFF) | 0x40000000);
+    wr(cr::PAR_GW_DATA, uint32_t(byte) << 24);
+    wr(cr::PAR_GW_CMD, (address & 0x7FFFF) | 0x40000000);
     int polls = 0;
-    while (rd(REG_PAR_GW_CMD) >= 0x20000000) ASSERT_LT(++polls, 100);
+    while (rd(cr::PAR_GW_CMD) >= 0x20000000) ASSERT_LT(++polls, 100);
 }
 
 uint32_t SimTest::flash_word(uint32_t address) {
-    wr(REG_PAR_GW_CMD, (address & 0x7FFFF) | 0x20000000);
+    wr(cr::PAR_GW_CMD, (address & 0x7FFFF) | 0x20000000);
     int polls = 0;
-    while (rd(REG_PAR_GW_CMD) >= 0x20000000) EXPECT_LT(++polls, 100);
-    return rd(REG_PAR_GW_DATA);
+    while (rd(cr::PAR_GW_CMD) >= 0x20000000) EXPECT_LT(++polls, 100);
+    return rd(cr::PAR_GW_DATA);
 }
 
 uint32_t SimTest::spi(uint32_t instr_addr, uint32_t control) {
-    wr(REG_SPI_ADDR, instr_addr);
-    wr(REG_SPI_CTRL, control);
+    wr(cr::SPI_INSTRUCTION, instr_addr);
+    wr(cr::SPI_CTRL, control);
     int polls = 0;
-    while (rd(REG_SPI_CTRL) & 0x40000000) EXPECT_LT(++polls, 100);
-    return rd(REG_SPI_DATA);
+    while (rd(cr::SPI_CTRL) & 0x40000000) EXPECT_LT(++polls, 100);
+    return rd(cr::SPI_DATA);
 }
 
 }  // namespace sim::testing

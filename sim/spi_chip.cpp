@@ -14,6 +14,8 @@
 //   for WREN, exactly an address for sector erase), else they are ignored.
 #include "sim/spi_chip.h"
 
+#include "devaccess/flash_commands.h"
+
 #include <cstring>
 
 namespace sim::spi {
@@ -66,7 +68,7 @@ void transaction(Device& d, uint32_t cs, const uint8_t* tx, int tx_len, uint8_t*
     uint8_t* mem = d.flash() + uint64_t(cs) * size;
     const uint8_t op = tx[0];
 
-    if (op == 0x05) {
+    if (op == spi_ins::READ_STATUS) {
         for (int i = 0; i < rx_len; ++i) {
             rx[i] = uint8_t((s.busy_polls > 0 ? 1 : 0) | (s.write_enabled ? 2 : 0));
             if (s.busy_polls > 0) --s.busy_polls;
@@ -76,32 +78,32 @@ void transaction(Device& d, uint32_t cs, const uint8_t* tx, int tx_len, uint8_t*
     if (s.busy_polls > 0) return;
 
     switch (op) {
-    case 0x06:
+    case spi_ins::WRITE_ENABLE:
         if (tx_len == 1 && rx_len == 0) s.write_enabled = 1;
         return;
-    case 0x04:
+    case spi_ins::WRITE_DISABLE:
         if (tx_len == 1 && rx_len == 0) s.write_enabled = 0;
         return;
-    case 0x03:
-    case 0x0B: {
-        const int header = op == 0x03 ? 4 : 5;
+    case spi_ins::READ:
+    case spi_ins::FAST_READ: {
+        const int header = op == spi_ins::READ ? 4 : 5;
         if (tx_len < header && rx_len > 0) return;
         uint32_t at = address_of(tx) + uint32_t(tx_len - header);
         for (int i = 0; i < rx_len; ++i) rx[i] = mem[(at++) & (size - 1)];
         return;
     }
-    case 0xAB:
+    case spi_ins::READ_SIGNATURE:
         for (int i = 0; i < rx_len; ++i)
             if (tx_len - 1 + i >= 3) rx[i] = chip->spi_signature;
         return;
-    case 0x02:
+    case spi_ins::PAGE_PROGRAM:
         if (s.write_enabled && tx_len > 4 && rx_len == 0) page_program(d, s, mem, size, tx, tx_len);
         return;
-    case 0xD8:
+    case spi_ins::SECTOR_ERASE:
         if (s.write_enabled && tx_len == 4 && rx_len == 0) erase(d, s, mem, address_of(tx) & (size - 1) & ~(SECTOR - 1), SECTOR);
         return;
-    case 0xC7:
-    case 0x60:
+    case spi_ins::CHIP_ERASE:
+    case spi_ins::CHIP_ERASE_ALT:
         if (s.write_enabled && tx_len == 1 && rx_len == 0) erase(d, s, mem, 0, size);
         return;
     default:

@@ -15,15 +15,15 @@ constexpr uint32_t PAGE_PROGRAM_16 = 0x40000440;
 
 class SpiTest : public SimTest {
 protected:
-    void bank(uint32_t b) { wr(REG_SPI_BANK, b << 30); }
+    void bank(uint32_t b) { wr(cr::SPI_BANK, b << 30); }
     uint32_t signature() { return spi(0xAB000000, READ_SIGNATURE) & 0xFF; }
     uint32_t status() { return spi(0x05000000, RDSR) >> 24; }
     void program16(uint32_t address, uint32_t w0, uint32_t w1 = 0xFFFFFFFF, uint32_t w2 = 0xFFFFFFFF,
                    uint32_t w3 = 0xFFFFFFFF) {
-        wr(REG_SPI_DATA, w0);
-        wr(REG_SPI_DATA + 4, w1);
-        wr(REG_SPI_DATA + 8, w2);
-        wr(REG_SPI_DATA + 12, w3);
+        wr(cr::SPI_DATA, w0);
+        wr(cr::SPI_DATA + 4, w1);
+        wr(cr::SPI_DATA + 8, w2);
+        wr(cr::SPI_DATA + 12, w3);
         spi(0x02000000 | address, PAGE_PROGRAM_16);
     }
     int wait_ready() {
@@ -42,7 +42,7 @@ TEST_F(SpiTest, SignaturesAnswerPerFittedDeviceAndFloatHighElsewhere) {
     bank(2);
     EXPECT_EQ(signature(), 0xFFu);
     EXPECT_EQ(spi(0, READ_WORD), 0xFFFFFFFFu);
-    EXPECT_EQ(rd(REG_FLASH_TYPE) >> 10 & 3, 1u);
+    EXPECT_EQ(rd(cr::FLASH_TYPE) >> 10 & 3, 1u);
 }
 
 TEST_F(SpiTest, ProgramNeedsWriteEnableAndOnlyClearsBits) {

@@ -21,13 +21,13 @@ constexpr uint32_t GATEWAY_POLLS = 1;
 
 uint32_t spi_read_ctrl(Device& d) {
     SpiGatewayState& g = d.state().v.spi_gateway;
-    uint32_t& reg = d.reg(REG_SPI_CTRL);
+    uint32_t& reg = d.reg(cr::SPI_CTRL);
     const uint32_t value = reg;
     if (d.state().faults.gateway_stuck) return value | GO;
     if (g.busy_polls > 0 && --g.busy_polls == 0) {
         reg &= ~GO;
         if (g.pending_read)
-            for (uint32_t i = 0; i < 4; ++i) d.reg(REG_SPI_DATA + 4 * i) = g.pending_data[i];
+            for (uint32_t i = 0; i < 4; ++i) d.reg(cr::SPI_DATA + 4 * i) = g.pending_data[i];
         g.pending_read = 0;
     }
     return value;
@@ -36,11 +36,11 @@ uint32_t spi_read_ctrl(Device& d) {
 void spi_write_ctrl(Device& d, uint32_t value) {
     SpiGatewayState& g = d.state().v.spi_gateway;
     if (g.busy_polls > 0) return;
-    uint32_t& reg = d.reg(REG_SPI_CTRL);
+    uint32_t& reg = d.reg(cr::SPI_CTRL);
     reg = value;
     if (!(value & GO) || d.state().faults.gateway_stuck) return;
 
-    const uint32_t instr_addr = d.reg(REG_SPI_ADDR);
+    const uint32_t instr_addr = d.reg(cr::SPI_INSTRUCTION);
     uint8_t tx[4 + 16];
     int tx_len = 0;
     tx[tx_len++] = (value & 0x40) ? uint8_t(instr_addr >> 24) : 0x03;
@@ -54,13 +54,14 @@ void spi_write_ctrl(Device& d, uint32_t value) {
     const bool reading = value & 1;
     uint8_t rx[16] = {};
     if (!reading) {
-        for (int i = 0; i < data_len; ++i) tx[tx_len++] = uint8_t(d.reg(REG_SPI_DATA + 4 * (i / 4)) >> (24 - 8 * (i % 4)));
+        for (int i = 0; i < data_len; ++i)
+            tx[tx_len++] = uint8_t(d.reg(cr::SPI_DATA + 4 * (i / 4)) >> (24 - 8 * (i % 4)));
     }
-    const uint32_t cs = d.reg(REG_SPI_BANK) >> 30;
+    const uint32_t cs = d.reg(cr::SPI_BANK) >> 30;
     spi::transaction(d, cs, tx, tx_len, rx, reading ? data_len : 0);
     if (reading) {
         for (uint32_t i = 0; i < 4; ++i) {
-            uint32_t word = d.reg(REG_SPI_DATA + 4 * i);
+            uint32_t word = d.reg(cr::SPI_DATA + 4 * i);
             if (int(4 * i) < data_len) {
                 word = 0;
                 for (int k = 0; k < 4; ++k) word = (word << 8) | (int(4 * i + k) < data_len ? rx[4 * i + k] : 0);

@@ -17,7 +17,7 @@
 namespace sim {
 
 constexpr char STATE_MAGIC[8] = {'V', 'T', 'S', 'I', 'M', 'D', 'E', 'V'};
-constexpr uint32_t STATE_VERSION = 1;
+constexpr uint32_t STATE_VERSION = 2;
 
 constexpr uint32_t CR_SPACE_SIZE = 0x200000;  // byte addresses 0 .. 0x1FFFFC
 constexpr int MAX_SPI_CHIPS = 4;
@@ -35,6 +35,14 @@ struct EepromConfig {
     uint64_t offset;  // of its bits in the file
 };
 
+// A flash model outside the simulator that takes a parallel flash adapter's
+// bus cycles instead of a catalogue chip (sim/qtest_peer.h). No socket: none.
+struct FlashPeerConfig {
+    char qtest_socket[108];  // the Unix socket QEMU listens on for qtest
+    uint32_t reserved;
+    uint64_t base;  // guest physical address of chip address 0
+};
+
 struct DeviceConfig {
     uint32_t dev_id;
     uint32_t device_class;  // DeviceClass
@@ -49,6 +57,7 @@ struct DeviceConfig {
     EepromConfig eeproms[MAX_EEPROMS];
     uint32_t fx3_word;  // the FX3 register 0x60010 of a switch
     uint32_t reserved;
+    FlashPeerConfig flash_peer;
 };
 
 // Mode of a parallel CFI chip's command state machine.

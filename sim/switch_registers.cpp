@@ -7,7 +7,7 @@
 namespace sim::models {
 
 int switch_read(Device& d, uint32_t address, uint32_t& value, bool& handled) {
-    handled = address == REG_EE_GW;
+    handled = address == cr::EE_GW;
     if (handled) value = gateways::eeprom_read_ctrl(d);
     return 0;
 }
@@ -15,10 +15,10 @@ int switch_read(Device& d, uint32_t address, uint32_t& value, bool& handled) {
 int switch_write(Device& d, uint32_t address, uint32_t value, bool& handled) {
     handled = true;
     switch (address) {
-    case REG_SWITCH_ID:
-    case REG_FX3_EEPROMS:
+    case cr::SWITCH_ID:
+    case cr::FX3_EEPROMS:
         return 0;
-    case REG_EE_GW:
+    case cr::EE_GW:
         gateways::eeprom_write_ctrl(d, value);
         return 0;
     default:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/numbers.h"
 #include "common/sleep.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
@@ -109,7 +110,7 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
         read_image_record(source, info, ignored, MessageSink::silent());
         const bool kept = board_guids_kept(info);
         uint32_t semaphore = 0;
-        device.peek(sim::REG_SEMAPHORE, semaphore);
+        device.peek(cr::SEMAPHORE, semaphore);
 
         ++counts.runs;
         if (status == 0) ++counts.exit_ok;
@@ -122,7 +123,7 @@ MutationCounts run_mutation_loop(const MutationLoopOptions& options) {
         if (!kept) ++counts.guids_lost;
         if (semaphore != 0) {
             ++counts.semaphore_held;
-            device.poke(sim::REG_SEMAPHORE, 0);
+            device.poke(cr::SEMAPHORE, 0);
         }
         if ((unbootable || !kept || semaphore != 0) && counts.findings.size() < MAX_FINDINGS)
             counts.findings.push_back(format_text("run %d (%s, seed %u): exit %d, flash %s, GUIDs %s%s", run, mode,

@@ -31,3 +31,4 @@ struct MutationCounts {
 MutationCounts run_mutation_loop(const MutationLoopOptions& options);
 
 std::string format_counts(const MutationCounts& counts);
+

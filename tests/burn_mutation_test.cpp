@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/burn_mutation.h"
+#include "tests/burn_mutation_eeburn.h"
 
 TEST(BurnMutation, NoMutatedImageLeavesAnUnbootableFlashOrLosesTheGuids) {
     MutationLoopOptions options;
@@ -17,4 +18,21 @@ TEST(BurnMutation, NoMutatedImageLeavesAnUnbootableFlashOrLosesTheGuids) {
     // The loop must reach both ends: burns that go through and images refused.
     EXPECT_GT(counts.exit_ok, 0) << format_counts(counts);
     EXPECT_GT(counts.refused, 0) << format_counts(counts);
+}
+
+// The same promise for switches: no mutated image burnt with success leaves a
+// copy the switch does not boot, and no failsafe run, cut or not, leaves none.
+TEST(BurnMutation, NoMutatedSwitchImageLeavesASwitchWithoutABootableCopy) {
+    SwitchMutationOptions options;
+    options.runs = 150;
+    options.seed = 1;
+    const SwitchMutationCounts counts = run_switch_mutation_loop(options);
+    EXPECT_EQ(counts.runs, options.runs) << format_switch_counts(counts);
+    EXPECT_EQ(counts.ok_without_valid_copy, 0) << format_switch_counts(counts);
+    EXPECT_EQ(counts.ok_with_bad_copy, 0) << format_switch_counts(counts);
+    EXPECT_EQ(counts.failsafe_lost, 0) << format_switch_counts(counts);
+    EXPECT_EQ(counts.fields_lost, 0) << format_switch_counts(counts);
+    EXPECT_GT(counts.exit_ok, 0) << format_switch_counts(counts);
+    EXPECT_GT(counts.refused, 0) << format_switch_counts(counts);
+    EXPECT_GT(counts.power_cuts, 0) << format_switch_counts(counts);
 }

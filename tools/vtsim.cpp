@@ -131,6 +131,11 @@ private:
             c.flash_type = 1;
         }
         const std::string* flash_arg = o.get("--flash");
+        if (const std::string* peer = o.get("--flash-qtest")) {
+            if (flash_arg) return fail("--flash and --flash-qtest both name the adapter's flash");
+            if (kind != sim::AdapterKind::PARALLEL) return fail("--flash-qtest needs device 23108 or 25208");
+            return flash_peer(*peer, c);
+        }
         if (flash_arg && *flash_arg == "none") return true;
         int index = -1;
         uint32_t count = 1;
@@ -163,6 +168,24 @@ private:
         c.chip_index = index;
         c.chip_count = count;
         c.flash_size = uint64_t(chip.size) * count;
+        return true;
+    }
+
+    // SOCKET@ADDRESS: the socket is kept absolute, as the tools that open the
+    // device run anywhere.
+    bool flash_peer(const std::string& text, DeviceConfig& c) {
+        const size_t at = text.rfind('@');
+        uint32_t base = 0;
+        if (at == std::string::npos || at == 0 || !parse_number(text.substr(at + 1), base))
+            return fail("--flash-qtest takes SOCKET@ADDRESS, not \"%s\"", text.c_str());
+        std::error_code ec;
+        const std::string socket = std::filesystem::absolute(text.substr(0, at), ec).string();
+        sim::FlashPeerConfig& peer = c.flash_peer;
+        if (ec || socket.size() >= sizeof peer.qtest_socket)
+            return fail("qtest socket path \"%s\" is longer than %zu characters", socket.c_str(),
+                        sizeof peer.qtest_socket - 1);
+        memcpy(peer.qtest_socket, socket.c_str(), socket.size() + 1);
+        peer.base = base;
         return true;
     }
 
@@ -241,6 +264,9 @@ const char* class_name(const DeviceConfig& c) {
 }
 
 std::string flash_text(const DeviceConfig& c) {
+    if (c.flash_peer.qtest_socket[0])
+        return format_text("QEMU model at 0x%llx over qtest %s", (unsigned long long)c.flash_peer.base,
+                           c.flash_peer.qtest_socket);
     if (c.chip_index < 0) return "none";
     return format_text("%s x%u, %llu bytes", sim::catalogue_chip(c.chip_index).name, c.chip_count,
                        (unsigned long long)c.flash_size);
@@ -251,7 +277,8 @@ int cmd_create(const std::vector<std::string>& args) {
     const std::string& name = args[1];
     if (!sim::valid_device_name(name)) return error(bad_name(name));
     Options options;
-    if (!options.parse(args, 2, {"--dev-id", "--flash", "--flash-type", "--eeproms", "--fx3", "--access"}))
+    if (!options.parse(args, 2,
+                       {"--dev-id", "--flash", "--flash-qtest", "--flash-type", "--eeproms", "--fx3", "--access"}))
         return error(options.err_text());
     DeviceConfig config;
     ConfigBuilder builder;
@@ -331,13 +358,13 @@ int cmd_info(const std::vector<std::string>& args) {
     if (c.access == sim::ACCESS_I2C && c.device_class != sim::CLASS_BARE_I2C)
         printf("chip i2c address: 0x%02x\n", c.chip_i2c_address);
     if (c.device_class == sim::CLASS_ADAPTER && sim::adapter_kind(c.dev_id) == sim::AdapterKind::PARALLEL)
-        printf("scratchpad: 0x%05x\n", sim::REG_SCRATCHPAD);
+        printf("scratchpad: 0x%05x\n", cr::SCRATCHPAD);
     printf("power: %s\n", h.faults.power_off ? "off" : "on");
     if (h.faults.cut_after < 0) printf("power cut armed: none\n");
     else printf("power cut armed: after %lld operations\n", (long long)h.faults.cut_after);
     printf("gateway stuck: %s\n", h.faults.gateway_stuck ? "yes" : "no");
     uint32_t semaphore = 0;
-    device.peek(sim::REG_SEMAPHORE, semaphore);
+    device.peek(cr::SEMAPHORE, semaphore);
     printf("semaphore: 0x%08x\n", semaphore);
     printf("program operations: %llu\n", (unsigned long long)h.counters.program_ops);
     printf("erase operations: %llu\n", (unsigned long long)h.counters.erase_ops);

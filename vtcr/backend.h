@@ -14,6 +14,11 @@ public:
     virtual ~Backend() = default;
     virtual int kind() const = 0;
     virtual int remote_link() const { return -1; }
+    // The device's path on this host; empty when it has none.
+    virtual const std::string& path() const {
+        static const std::string none;
+        return none;
+    }
     // Each returns 0 or an errno value. The slave is the handle's current I2C slave.
     virtual int read4(uint8_t slave, uint32_t offset, uint32_t& value) = 0;
     virtual int write4(uint8_t slave, uint32_t offset, uint32_t value) = 0;

@@ -18,7 +18,7 @@ namespace {
 struct FamilyFunction {
     std::string name;
     std::string address;
-    const FamilyDevice* device;
+    FamilyDevice device;
 };
 
 // Each type's devices are numbered from 0 in PCI address order.
@@ -26,9 +26,9 @@ std::vector<FamilyFunction> family_functions() {
     std::vector<FamilyFunction> found;
     std::map<uint32_t, uint32_t> next_index;
     for (const PciFunction& f : pci_functions()) {
-        const FamilyDevice* device = family_device(f.device_id);
+        const std::optional<FamilyDevice> device = family_device(f.device_id);
         if (!device || (f.class_code >> 8) != INFINIBAND_CLASS) continue;
-        found.push_back({pci_type_index_name(f.device_id, next_index[f.device_id]++), f.address, device});
+        found.push_back({pci_type_index_name(f.device_id, next_index[f.device_id]++), f.address, *device});
     }
     return found;
 }
@@ -37,9 +37,9 @@ PciTarget family_target(const FamilyFunction& f) {
     PciTarget t;
     t.address = f.address;
     t.label = f.name + " (" + f.address + ")";
-    t.kind = f.device->kind;
-    t.device_id = f.device->id;
-    t.cr_space = f.device->cr_space;
+    t.kind = f.device.kind;
+    t.device_id = f.device.id;
+    t.cr_space = f.device.cr_space;
     return t;
 }
 
@@ -67,7 +67,7 @@ int unknown_name(const std::string& name) {
 
 std::vector<DeviceEntry> list_real() {
     std::vector<DeviceEntry> entries;
-    for (const FamilyFunction& f : family_functions()) entries.push_back({f.name, f.device->kind});
+    for (const FamilyFunction& f : family_functions()) entries.push_back({f.name, f.device.kind});
     for (uint32_t bus : i2c_dev_adapters()) entries.push_back({i2c_adapter_name(bus), VTCR_KIND_I2C_ADAPTER});
     return entries;
 }

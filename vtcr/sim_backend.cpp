@@ -14,10 +14,12 @@ constexpr char DEV_PREFIX[] = "/dev/vdt/";
 
 class SimBackend : public Backend {
 public:
-    SimBackend(std::unique_ptr<sim::Device> device, int address_width)
-        : device_(std::move(device)), kind_(device_->handle_kind()), address_width_(address_width) {}
+    SimBackend(std::unique_ptr<sim::Device> device, std::string path, int address_width)
+        : device_(std::move(device)), path_(std::move(path)), kind_(device_->handle_kind()),
+          address_width_(address_width) {}
 
     int kind() const override { return kind_; }
+    const std::string& path() const override { return path_; }
 
     int read4(uint8_t slave, uint32_t offset, uint32_t& value) override {
         if (kind_ != sim::KIND_I2C_ADAPTER) return device_->cr_read(offset, value);
@@ -44,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<sim::Device> device_;
+    std::string path_;
     int kind_;
     int address_width_;
 };
@@ -74,12 +77,13 @@ std::unique_ptr<Backend> open_simulated(const std::string& name, int address_wid
         return nullptr;
     }
     auto device = std::make_unique<sim::Device>();
-    if (!device->open(sim::device_file(base))) {
+    std::string path = sim::device_file(base);
+    if (!device->open(path)) {
         // A missing file is a missing device; anything else is a file we must not use.
         err = device->missing() ? ENOENT : EMEDIUMTYPE;
         return nullptr;
     }
-    return std::make_unique<SimBackend>(std::move(device), address_width);
+    return std::make_unique<SimBackend>(std::move(device), std::move(path), address_width);
 }
 
 std::vector<DeviceEntry> list_simulated() {

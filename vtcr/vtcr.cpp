@@ -130,6 +130,12 @@ int vdevices(char* buffer, int buffer_size, int kind_mask) {
     return count;
 }
 
+const char* vdevice_path(DeviceHandle* handle) {
+    vtcr::Backend* backend = backend_of(handle);
+    if (!backend || backend->path().empty()) return nullptr;
+    return backend->path().c_str();
+}
+
 int vdevice_simulated(const char* name) {
     vtcr::DeviceChoice choice;
     int err = 0;

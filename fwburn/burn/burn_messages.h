@@ -11,6 +11,9 @@ inline constexpr char SECTOR_SIZE_DIFFERS[] =
     "*** ERROR *** Flash sector size(0x%x) differs from sector size defined in the image (0x%x).\n"
     "              This means that the given FW file is not configured to work with the burnt HCA board "
     "type.\n";
+inline constexpr char DEVICE_ID_DIFFERS[] =
+    "*** ERROR *** The image %s is for device %u, but the board's device id is %u.\n"
+    "              An image built for another device does not boot on this board.\n";
 inline constexpr char NO_FLASH_GUIDS[] =
     "*** ERROR *** Can't extract GUIDS info from flash. Please specify GUIDs (using command line flags -guid(s) ). \n";
 inline constexpr char CANT_BURN_FAILSAFE[] =

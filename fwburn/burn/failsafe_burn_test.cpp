@@ -34,10 +34,10 @@ const Chip AMD_1M = {"amd-1m", "23108", false, 0x10000};
 
 // A firmware image of `sectors` sectors or less (a blank User Data section
 // fills it out) with its own version and GUIDs.
-std::vector<uint8_t> image_of(uint32_t sector, double sectors, uint16_t minor) {
+std::vector<uint8_t> image_of(uint32_t sector, double sectors, uint16_t minor, uint16_t device_id = 23108) {
     HcaImageRecipe recipe;
     recipe.sector_size = sector;
-    recipe.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(23108), info_psid("VT_0000000001")};
+    recipe.info = {info_format(), info_fw_version(1, minor, 0), info_device_id(device_id), info_psid("VT_0000000001")};
     recipe.guids = {0x0002C90100000000ull + minor * 0x10, 0x0002C90100000001ull + minor * 0x10,
                   0x0002C90100000002ull + minor * 0x10, 0x0002C90100000003ull + minor * 0x10};
     if (sectors > 1) {
@@ -357,8 +357,8 @@ protected:
 
 TEST_F(PowerCutEndToEnd, SampledCutsWithTheProgram) {
     vtsim({"create", "hca", "--dev-id", "25204", "--flash", "spi-2m", "--flash-type", "spi"});
-    write_file(file("old.bin"), image_of(0x10000, 0.5, 1));
-    write_file(file("new.bin"), image_of(0x10000, 0.5, 2));
+    write_file(file("old.bin"), image_of(0x10000, 0.5, 1, 25204));
+    write_file(file("new.bin"), image_of(0x10000, 0.5, 2, 25204));
     const std::vector<std::string> burn = {"-d", "hca", "-i", file("new.bin"), "-silent", "burn"};
 
     vtsim({"load", "hca", file("old.bin")});

@@ -26,26 +26,25 @@ bool AmdCommandSet::reset() {
 }
 
 bool AmdCommandSet::enter_bypass() {
-    if (!cfi_.write_cycle(0x555, 0xAA) || !cfi_.write_cycle(0x2AA, 0x55) || !cfi_.write_cycle(0x555, 0x20))
+    const Unlock u = unlock_addresses();
+    if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(u.first, 0x20))
         return cfi_.fail(fwburn_flash_msg::ERR_UNLOCK_BYPASS);
     return true;
 }
 
 bool AmdCommandSet::leave_bypass() {
-    if (!cfi_.write_cycle(0x555, 0x90) || !cfi_.write_cycle(0x2AA, 0x00))
+    const Unlock u = unlock_addresses();
+    if (!cfi_.write_cycle(u.first, 0x90) || !cfi_.write_cycle(u.second, 0x00))
         return cfi_.fail(fwburn_flash_msg::ERR_RELOCK_BYPASS);
     return true;
 }
 
 bool AmdCommandSet::program_byte(uint32_t address, uint8_t byte, bool bypass) {
     const Unlock u = unlock_addresses();
-    if (cfi_.options().byte_mode || !bypass) {
-        if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(u.first, 0xA0))
-            return false;
-    } else if (!cfi_.write_cycle(0x555, 0xA0)) {
-        return false;
-    }
-    return cfi_.write_cycle(address, byte);
+    // In unlock bypass the program command is the lone 0xA0: an unlock cycle
+    // there is no command, and some parts leave bypass on it and drop the byte.
+    if (!bypass && (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55))) return false;
+    return cfi_.write_cycle(u.first, 0xA0) && cfi_.write_cycle(address, byte);
 }
 
 bool AmdCommandSet::wait_programmed(uint32_t address, const uint8_t* expected, uint32_t count, bool no_verify) {

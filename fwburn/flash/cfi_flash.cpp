@@ -5,23 +5,13 @@
 #include <cstring>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "fwburn/flash/amd_command_set.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/flash/intel_command_set.h"
 
 namespace {
-
-// CR-space registers of the parallel flash gateway and its GPIO lines.
-constexpr uint32_t GPIO_DIR = 0xF008C;
-constexpr uint32_t GPIO_POL = 0xF0094;
-constexpr uint32_t GPIO_MODE = 0xF009C;
-constexpr uint32_t GPIO_DATA = 0xF0084;
-constexpr uint32_t GPIO_LOCK = 0xF0150;
-constexpr uint32_t BANK_MASK_REG = 0xF00D4;
-constexpr uint32_t BANK_DATA_REG = 0xF00DC;
-constexpr uint32_t GATEWAY_CMD = 0xF01A4;
-constexpr uint32_t GATEWAY_DATA = 0xF01A8;
 
 constexpr uint32_t GATEWAY_ADDR_MASK = 0x7FFFF;
 constexpr uint32_t GATEWAY_READ = 0x20000000;
@@ -62,26 +52,26 @@ bool CfiFlash::open(const char* device, bool force_lock, bool skip_init, const F
 
 bool CfiFlash::setup_gpio() {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    const uint32_t regs[4] = {GPIO_DIR, GPIO_POL, GPIO_MODE, GPIO_DATA};
+    const uint32_t regs[4] = {cr::GPIO_DIR, cr::GPIO_MODE0, cr::GPIO_MODE1, cr::GPIO_DATA};
     uint32_t saved[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
         if (!cr_read(regs[i], saved[i])) return false;
     for (int i = 0; i < 4; ++i) restore_on_close(regs[i], saved[i]);
     uint32_t lock_reg = 0;
-    return cr_write(GPIO_DIR, saved[0] | BANK_GPIO_BITS) && cr_write(GPIO_POL, saved[1] & ~BANK_GPIO_BITS) &&
-           cr_write(GPIO_MODE, saved[2] & ~BANK_GPIO_BITS) && cr_read(GPIO_LOCK, lock_reg) &&
-           cr_write(GPIO_LOCK, (lock_reg & 0x3FFFFFFF) | 0x40000000);
+    return cr_write(cr::GPIO_DIR, saved[0] | BANK_GPIO_BITS) && cr_write(cr::GPIO_MODE0, saved[1] & ~BANK_GPIO_BITS) &&
+           cr_write(cr::GPIO_MODE1, saved[2] & ~BANK_GPIO_BITS) && cr_read(cr::GPIO_LOCK, lock_reg) &&
+           cr_write(cr::GPIO_LOCK, (lock_reg & 0x3FFFFFFF) | 0x40000000);
 }
 
 bool CfiFlash::select_bank(uint32_t bank) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    return cr_write(BANK_MASK_REG, BANK_GPIO_BITS) && cr_write(BANK_DATA_REG, (bank & 7) << 4);
+    return cr_write(cr::GPIO_CLEAR, BANK_GPIO_BITS) && cr_write(cr::GPIO_SET, (bank & 7) << 4);
 }
 
 bool CfiFlash::wait_gateway(const char* operation) {
     for (int i = 0; i < GATEWAY_POLLS; ++i) {
         uint32_t v = 0;
-        if (!cr_read(GATEWAY_CMD, v)) return false;
+        if (!cr_read(cr::PAR_GW_CMD, v)) return false;
         if (v < GATEWAY_BUSY_FROM) return true;
     }
     return fail(fwburn_flash_msg::ERR_CFI_GATEWAY_TIMEOUT, operation);
@@ -92,8 +82,8 @@ bool CfiFlash::read4(uint32_t address, uint32_t* word) {
     if (address & 3) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     if (!set_bank_for(address)) return false;
     uint32_t v = 0;
-    if (!cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_READ) || !wait_gateway("Read") ||
-        !cr_read(GATEWAY_DATA, v))
+    if (!cr_write(cr::PAR_GW_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_READ) || !wait_gateway("Read") ||
+        !cr_read(cr::PAR_GW_DATA, v))
         return false;
     *word = host_to_be32(v);
     return true;
@@ -101,9 +91,13 @@ bool CfiFlash::read4(uint32_t address, uint32_t* word) {
 
 bool CfiFlash::write_cycle(uint32_t address, uint8_t byte) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
-    return cr_write(GATEWAY_DATA, uint32_t(byte) << 24) &&
-           cr_write(GATEWAY_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
+    return cr_write(cr::PAR_GW_DATA, uint32_t(byte) << 24) &&
+           cr_write(cr::PAR_GW_CMD, (address & GATEWAY_ADDR_MASK) | GATEWAY_WRITE) && wait_gateway("Write");
 }
+
+// Word address 0x55; an x16 part in byte mode takes byte addresses, where the
+// word is at 0xAA and byte 0x55 is word 0x2A, which the part ignores.
+uint32_t CfiFlash::query_address() const { return options().byte_mode ? 0xAA : 0x55; }
 
 bool CfiFlash::query_cfi(CfiRecord& r) {
     r = CfiRecord{};
@@ -111,7 +105,8 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
     memset(buf, 0xFF, sizeof buf);
 
     // Query mode is entered in bank 0, where the table is read.
-    if (!set_bank_for(0) || !write_cycle(0x55, 0xFF) || !write_cycle(0x55, 0x98)) return false;
+    const uint32_t q = query_address();
+    if (!set_bank_for(0) || !write_cycle(q, 0xFF) || !write_cycle(q, 0x98)) return false;
     if (!read(0x10, buf + 0x10, 4) || !read(0x20, buf + 0x20, 8)) return false;
 
     uint32_t s;
@@ -189,7 +184,7 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
 bool CfiFlash::requery(CfiRecord& record) {
     const bool queried = query_cfi(record);
     // Leave query mode even when the query failed half-way.
-    const bool back = command_set_ ? command_set_->reset() : write_cycle(0x55, 0xFF);
+    const bool back = command_set_ ? command_set_->reset() : write_cycle(query_address(), 0xFF);
     return queried && back;
 }
 

@@ -71,6 +71,9 @@ public:
     static constexpr unsigned BANK_SHIFT = 19;
 
 private:
+    // Where the query command goes for the bus width the options give.
+    uint32_t query_address() const;
+
     Scratchpad scratchpad_;
     CfiRecord cfi_;
 };

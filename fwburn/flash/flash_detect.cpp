@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "devaccess/cr_space.h"
 #include "devaccess/device_catalog.h"
 #include "fwburn/flash/flash_device.h"
 #include "fwburn/flash/flash_kinds.h"
@@ -8,10 +9,7 @@
 
 namespace {
 
-// The flash type field of the serial-flash adapters.
-constexpr uint32_t FLASH_TYPE_ADDRESS = 0xF0810;
-constexpr unsigned FLASH_TYPE_SHIFT = 10;
-constexpr uint32_t FLASH_TYPE_SPI = 1;
+// The flash type strap's values, in order.
 const char* const FLASH_TYPE_NAMES[] = {"LPC", "SPI", "XBUS", "EEPROM"};
 
 constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
@@ -19,9 +17,9 @@ constexpr uint32_t CORRUPTED_DEVICE_ID = 0xFFFF;
 // An adapter whose flash type strap decides whether its SPI gateway has flash behind it.
 std::unique_ptr<FlashDevice> detect_spi(DeviceHandle* handle, int ports, MessageSink& out) {
     unsigned int value;
-    if (vread4(handle, FLASH_TYPE_ADDRESS, &value) != 4) return nullptr;
-    const uint32_t type = (value >> FLASH_TYPE_SHIFT) & 3;
-    if (type != FLASH_TYPE_SPI) {
+    if (vread4(handle, cr::FLASH_TYPE, &value) != 4) return nullptr;
+    const uint32_t type = (value >> cr::FLASH_TYPE_SHIFT) & 3;
+    if (type != cr::FLASH_TYPE_SPI) {
         out.print(fwburn_flash_msg::FLASH_TYPE_UNSUPPORTED, FLASH_TYPE_NAMES[type]);
         return nullptr;
     }
@@ -30,10 +28,7 @@ std::unique_ptr<FlashDevice> detect_spi(DeviceHandle* handle, int ports, Message
     return flash;
 }
 
-std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
-    unsigned int value;
-    if (vread4(handle, FlashDevice::DEVICE_ID_ADDRESS, &value) != 4) return nullptr;
-    const uint32_t dev_id = value & 0xFFFF;
+std::unique_ptr<FlashDevice> detect_kind(DeviceHandle* handle, uint32_t dev_id, MessageSink& out) {
     const devaccess::DeviceInfo* device = devaccess::find_device(dev_id);
     if (device && device->kind == devaccess::DeviceKind::PARALLEL) {
         auto flash = make_cfi_flash();
@@ -46,6 +41,15 @@ std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
     if (dev_id == CORRUPTED_DEVICE_ID) out.print(fwburn_flash_msg::CORRUPTED_DEVICE_ID, dev_id);
     out.print(fwburn_flash_msg::DEVICE_TYPE_UNSUPPORTED, int(dev_id));
     return nullptr;
+}
+
+std::unique_ptr<FlashDevice> detect(DeviceHandle* handle, MessageSink& out) {
+    unsigned int value;
+    if (vread4(handle, cr::ADAPTER_ID, &value) != 4) return nullptr;
+    const uint32_t dev_id = value & 0xFFFF;
+    std::unique_ptr<FlashDevice> flash = detect_kind(handle, dev_id, out);
+    if (flash) flash->set_device_id(dev_id);
+    return flash;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "fwburn/flash/progress.h"
 #include "fwburn/flash/flash_messages.h"
 
@@ -49,14 +50,21 @@ bool FlashDevice::open(const char* device, bool force_lock, bool skip_init, cons
     options_ = options;
     if (!options_.out) options_.out = &MessageSink::silent();
     if (!device_.open(device)) return fail(fwburn_flash_msg::ERR_DEVICE_OPEN, device, vtcr_strerror(errno));
+    name_ = device;
+    // Held by a running process, the record stays with it and the semaphore
+    // below tells the rest.
+    const std::string record = owner_lock_path(vdevice_path(device_.get()));
+    if (!record.empty()) owner_.take(record);
     if (!lock()) {
         if (!force_lock) {
             // Nothing of the device was changed yet: leave it as found.
             device_.close();
+            owner_.release();
             return false;
         }
         output().print(fwburn_flash_msg::FORCE_LOCK);
         locked_ = true;
+        owner_.record_self();
     }
     if (!setup_gpio()) return false;
     if (skip_init) return true;
@@ -74,24 +82,37 @@ void FlashDevice::close() {
     restores_.clear();
     if (locked_) unlock();
     device_.close();
+    owner_.release();
     current_bank_ = -1;
 }
 
 bool FlashDevice::lock() {
+    // The record names this process before the semaphore is taken, so that a
+    // kill at any moment after leaves it naming the process that set it.
+    const long previous = owner_.recorded();
+    owner_.record_self();
     for (int i = 0; i < SEMAPHORE_TRIES; ++i) {
         uint32_t value;
-        if (!cr_read(SEMAPHORE_ADDRESS, value)) return false;
+        if (!cr_read(cr::SEMAPHORE, value)) {
+            owner_.record(previous);
+            return false;
+        }
         if (value != SEMAPHORE_NO_DEVICE && value != SEMAPHORE_BUSY) {
             locked_ = true;
             return true;
         }
     }
+    owner_.record(previous);
+    // This process holds the record's lock: whoever the record names has ended.
+    if (previous != 0 && owner_.held()) return fail(fwburn_flash_msg::ERR_SEMAPHORE_STALE, previous, name_.c_str());
     return fail(fwburn_flash_msg::ERR_SEMAPHORE);
 }
 
 bool FlashDevice::unlock() {
     locked_ = false;
-    return cr_write(SEMAPHORE_ADDRESS, 0);
+    const bool released = cr_write(cr::SEMAPHORE, 0);
+    if (released) owner_.clear_record();
+    return released;
 }
 
 bool FlashDevice::read(uint32_t address, void* buffer, uint32_t length, bool show_progress) {

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/message_sink.h"
+#include "common/owner_lock.h"
 #include "devaccess/device_handle.h"
 #include "fwburn/flash/image_source.h"
 
@@ -67,8 +69,6 @@ bool is_boot_block(const FlashGeometry& geometry);
 
 class FlashDevice : public ImageSource {
 public:
-    static constexpr uint32_t SEMAPHORE_ADDRESS = 0xF03FC;
-    static constexpr uint32_t DEVICE_ID_ADDRESS = 0xF0014;
 
 
     ~FlashDevice() override;
@@ -108,6 +108,9 @@ public:
     bool is_open() const { return device_.is_open(); }
     int port_count() const { return port_count_; }
     void set_port_count(int ports) { port_count_ = ports; }
+    // The device id the board's id register gave at detection; 0 when not detected.
+    uint32_t device_id() const { return device_id_; }
+    void set_device_id(uint32_t id) { device_id_ = id; }
 
     // CR-space access; false when the call did not move 4 bytes, with the
     // system's text for the failure.
@@ -127,6 +130,11 @@ protected:
     bool locked_ = false;
     FlashGeometry geometry_;
     int port_count_ = 2;
+    uint32_t device_id_ = 0;
+    // The host's record of who holds the semaphore: a semaphore left set by a
+    // process that has ended is told apart from one in use.
+    OwnerLock owner_;
+    std::string name_;
 };
 
 // Creates the flash object for a device by reading its device id (and flash type

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "common/be_words.h"
@@ -106,6 +110,58 @@ TEST_F(FlashDeviceTest, SemaphoreSerialisesOpens) {
 
     MemoryFlash after;
     open(after);
+}
+
+// A process killed while it holds the semaphore leaves it set; the next one
+// is told that its holder is gone and how to clear it, while a holder that
+// still runs gets the message it always got.
+TEST_F(FlashDeviceTest, ASemaphoreLeftByAKilledProcessIsRecognised) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MemoryFlash flash;
+        const char ok = flash.open("hca", false, false) ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
+        pause();  // held until killed
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    MemoryFlash second;
+    EXPECT_FALSE(second.open("hca", false, false));
+    EXPECT_STREQ(second.err(),
+                 "Can not obtain Flash semaphore (63). You can run \"fwburn -clear_semaphore -d <device>\" to force "
+                 "semaphore unlock. See help for details.");
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    MemoryFlash after_kill;
+    EXPECT_FALSE(after_kill.open("hca", false, false));
+    EXPECT_EQ(after_kill.err_text(), "Can not obtain Flash semaphore (63): it was left set by process " +
+                                         std::to_string(child) +
+                                         ", which ended without releasing it. Run \"fwburn -clear_semaphore -d "
+                                         "hca\" to clear it.");
+
+    testing::internal::CaptureStdout();
+    {
+        MemoryFlash clearing;
+        EXPECT_TRUE(clearing.open("hca", true, false)) << clearing.err();
+    }
+    testing::internal::GetCapturedStdout();
+    MemoryFlash cleared;
+    open(cleared);
+    cleared.close();
+    // A clean release leaves no owner behind to be blamed later.
+    vtsim({"fault", "hca", "semaphore-held", "on"});
+    MemoryFlash foreign;
+    EXPECT_FALSE(foreign.open("hca", false, false));
+    EXPECT_EQ(foreign.err_text().find("left set by process"), std::string::npos) << foreign.err();
 }
 
 TEST_F(FlashDeviceTest, OpenFailsForAMissingDevice) {

@@ -66,6 +66,9 @@ inline constexpr char ERR_DEVICE_OPEN[] = "Can't open device %s: %s";
 inline constexpr char ERR_SEMAPHORE[] =
     "Can not obtain Flash semaphore (63). You can run \"fwburn -clear_semaphore -d <device>\" to force semaphore "
     "unlock. See help for details.";
+inline constexpr char ERR_SEMAPHORE_STALE[] =
+    "Can not obtain Flash semaphore (63): it was left set by process %ld, which ended without releasing it. Run "
+    "\"fwburn -clear_semaphore -d %s\" to clear it.";
 inline constexpr char FORCE_LOCK[] = "Warning: Taking flash lock even though semaphore is set.\n";
 inline constexpr char ERR_WRITE_EXCEEDS[] =
     "Trying to write %d bytes to address 0x%x, which exceeds flash size (0x%x).";

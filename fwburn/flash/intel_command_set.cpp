@@ -5,6 +5,7 @@
 
 #include "common/be_words.h"
 #include "common/sleep.h"
+#include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_messages.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr int BUFFER_REQUESTS = 20201;
 }  // namespace
 
 bool IntelCommandSet::reset() {
-    if (!flash_.write_cycle(0x555, 0xFF)) return flash_.fail(fwburn_flash_msg::ERR_INTEL_RESET);
+    if (!flash_.write_cycle(0x555, intel_cmd::READ_ARRAY)) return flash_.fail(fwburn_flash_msg::ERR_INTEL_RESET);
     return true;
 }
 
@@ -52,7 +53,8 @@ bool IntelCommandSet::erase_sector(uint32_t address) {
 }
 
 bool IntelCommandSet::erase_block(uint32_t address) {
-    if (!flash_.write_cycle(address, 0x20) || !flash_.write_cycle(address, 0xD0)) return false;
+    if (!flash_.write_cycle(address, intel_cmd::BLOCK_ERASE) || !flash_.write_cycle(address, intel_cmd::CONFIRM))
+        return false;
     sleep_ms(ERASE_POLL_MS);
     for (int i = 0; i < ERASE_POLLS; ++i) {
         uint8_t status = 0;
@@ -75,7 +77,7 @@ bool IntelByteCommandSet::write(uint32_t address, const void* data, uint32_t len
         if (!flash_.set_bank_for(at)) return false;
         if (!no_erase && !erase_on_entry(at)) return false;
         if (flash_.options().no_burn || bytes[i] == 0xFF) continue;
-        if (!flash_.write_cycle(at, 0x40) || !flash_.write_cycle(at, bytes[i])) return false;
+        if (!flash_.write_cycle(at, intel_cmd::PROGRAM) || !flash_.write_cycle(at, bytes[i])) return false;
         uint8_t status = 0;
         if (!wait_ready(at, status, fwburn_flash_msg::ERR_INTEL_WRITE_TIMEOUT, false)) return false;
         if (status & STATUS_ERRORS) return flash_.fail(fwburn_flash_msg::ERR_INTEL_WRITE_STATUS);
@@ -102,14 +104,14 @@ bool IntelBufferedCommandSet::write(uint32_t address, const void* data, uint32_t
                 reset();
                 return flash_.fail(fwburn_flash_msg::ERR_BUFFER_NOT_READY);
             }
-            if (!flash_.write_cycle(base, 0xE8) || !read_status(base, status)) return false;
+            if (!flash_.write_cycle(base, intel_cmd::BUFFERED_PROGRAM) || !read_status(base, status)) return false;
             if (status & STATUS_READY) break;
         }
         if (status & STATUS_ERRORS) return flash_.fail(fwburn_flash_msg::ERR_BUFFER_ERROR);
         if (!flash_.write_cycle(base, uint8_t(size - 1))) return false;
         for (uint32_t k = 0; k < size; ++k)
             if (!flash_.write_cycle(base + k, block[k])) return false;
-        return flash_.write_cycle(base, 0xD0) &&
+        return flash_.write_cycle(base, intel_cmd::CONFIRM) &&
                wait_ready(base, status, fwburn_flash_msg::ERR_BUFFER_STATUS_TIMEOUT, true);
     };
     auto mismatch = [&](uint32_t at, uint8_t expected, uint8_t actual) {

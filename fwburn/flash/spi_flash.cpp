@@ -1,20 +1,12 @@
 #include "fwburn/flash/spi_flash.h"
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
+#include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
 
 namespace {
-
-// CR-space registers of the SPI gateway and its GPIO lines.
-constexpr uint32_t SPI_CONTROL = 0xF0400;
-constexpr uint32_t SPI_INSTRUCTION = 0xF0404;
-constexpr uint32_t SPI_DATA = 0xF0408;
-constexpr uint32_t SPI_BANK = 0xF0418;
-constexpr uint32_t SPI_RELEASE = 0xF00EC;
-constexpr uint32_t GPIO_DIR = 0xF008C;
-constexpr uint32_t GPIO_POL = 0xF0094;
-constexpr uint32_t GPIO_MODE = 0xF009C;
 
 constexpr uint32_t RELEASE_VALUE = 0xAAAA;
 constexpr uint32_t SPI_GPIO_BITS = 0xE0;
@@ -22,12 +14,7 @@ constexpr uint32_t CONTROL_BUSY = 0x40000000;
 constexpr int GATEWAY_POLLS = 5000;
 
 // Instructions and the control value that runs each.
-constexpr uint8_t INS_READ = 0x00;
-constexpr uint8_t INS_SIGNATURE = 0xAB;
-constexpr uint8_t INS_RDSR = 0x05;
-constexpr uint8_t INS_WREN = 0x06;
-constexpr uint8_t INS_SECTOR_ERASE = 0xD8;
-constexpr uint8_t INS_PAGE_PROGRAM = 0x02;
+constexpr uint8_t INS_READ = 0x00;  // the gateway sends its own read instruction
 constexpr uint32_t CTL_READ = 0x40000201;
 constexpr uint32_t CTL_SIGNATURE = 0x40000261;
 constexpr uint32_t CTL_RDSR = 0x40000061;
@@ -52,23 +39,23 @@ bool SerialSpiFlash::setup_gpio() {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     uint32_t dir = 0, pol = 0, mode = 0;
     // Closing leaves bank 0 selected and the lines released.
-    restore_on_close(SPI_BANK, 0);
-    restore_on_close(SPI_RELEASE, RELEASE_VALUE);
-    return cr_read(GPIO_DIR, dir) && cr_read(GPIO_POL, pol) && cr_read(GPIO_MODE, mode) &&
-           cr_write(SPI_RELEASE, RELEASE_VALUE) && cr_write(GPIO_DIR, dir | SPI_GPIO_BITS) &&
-           cr_write(GPIO_POL, pol & ~SPI_GPIO_BITS) && cr_write(GPIO_MODE, mode & ~SPI_GPIO_BITS);
+    restore_on_close(cr::SPI_BANK, 0);
+    restore_on_close(cr::SPI_RELEASE, RELEASE_VALUE);
+    return cr_read(cr::GPIO_DIR, dir) && cr_read(cr::GPIO_MODE0, pol) && cr_read(cr::GPIO_MODE1, mode) &&
+           cr_write(cr::SPI_RELEASE, RELEASE_VALUE) && cr_write(cr::GPIO_DIR, dir | SPI_GPIO_BITS) &&
+           cr_write(cr::GPIO_MODE0, pol & ~SPI_GPIO_BITS) && cr_write(cr::GPIO_MODE1, mode & ~SPI_GPIO_BITS);
 }
 
 bool SerialSpiFlash::select_bank(uint32_t bank) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     if (bank > MAX_BANK) return fail(fwburn_flash_msg::ERR_SPI_BANK, int(bank), int(MAX_BANK));
-    return cr_write(SPI_BANK, bank << 30);
+    return cr_write(cr::SPI_BANK, bank << 30);
 }
 
 bool SerialSpiFlash::wait_gateway(const char* operation) {
     for (int i = 0; i < GATEWAY_POLLS; ++i) {
         uint32_t v = 0;
-        if (!cr_read(SPI_CONTROL, v)) return false;
+        if (!cr_read(cr::SPI_CTRL, v)) return false;
         if (!(v & CONTROL_BUSY)) return true;
     }
     return fail(fwburn_flash_msg::ERR_SPI_GATEWAY_TIMEOUT, operation);
@@ -80,38 +67,40 @@ uint32_t SerialSpiFlash::in_device(uint32_t address) const {
 
 bool SerialSpiFlash::start(uint8_t instruction, uint32_t address, uint32_t control, const char* operation,
                            const uint8_t* data, uint32_t length) {
-    if (!cr_write(SPI_INSTRUCTION, (uint32_t(instruction) << 24) | in_device(address))) return false;
+    if (!cr_write(cr::SPI_INSTRUCTION, (uint32_t(instruction) << 24) | in_device(address))) return false;
     for (uint32_t k = 0; k < length; k += 4)
-        if (!cr_write(SPI_DATA + k, get_be32(data + k))) return false;
-    return cr_write(SPI_CONTROL, control) && wait_gateway(operation);
+        if (!cr_write(cr::SPI_DATA + k, get_be32(data + k))) return false;
+    return cr_write(cr::SPI_CTRL, control) && wait_gateway(operation);
 }
 
 bool SerialSpiFlash::read4(uint32_t address, uint32_t* word) {
     if (!is_open()) return fail(fwburn_flash_msg::ERR_NOT_OPENED);
     if (address & 3) return fail(fwburn_flash_msg::ERR_ADDRESS_ALIGN);
     uint32_t v = 0;
-    if (!set_bank_for(address) || !start(INS_READ, address, CTL_READ, "Read") || !cr_read(SPI_DATA, v)) return false;
+    if (!set_bank_for(address) || !start(INS_READ, address, CTL_READ, "Read") || !cr_read(cr::SPI_DATA, v))
+        return false;
     *word = host_to_be32(v);
     return true;
 }
 
 bool SerialSpiFlash::read_signature(uint8_t instruction, uint8_t& signature) {
     uint32_t v = 0;
-    if (!cr_write(SPI_INSTRUCTION, uint32_t(instruction) << 24) || !cr_write(SPI_CONTROL, CTL_SIGNATURE) ||
-        !wait_gateway("Read id") || !cr_read(SPI_DATA, v))
+    if (!cr_write(cr::SPI_INSTRUCTION, uint32_t(instruction) << 24) || !cr_write(cr::SPI_CTRL, CTL_SIGNATURE) ||
+        !wait_gateway("Read id") || !cr_read(cr::SPI_DATA, v))
         return false;
     signature = uint8_t(v);
     return true;
 }
 
-bool SerialSpiFlash::write_enable() { return start(INS_WREN, 0, CTL_WREN, "WREN command"); }
+bool SerialSpiFlash::write_enable() { return start(spi_ins::WRITE_ENABLE, 0, CTL_WREN, "WREN command"); }
 
 bool SerialSpiFlash::wait_write_done(int limit, int sleep_from, uint64_t pause_ms) {
     bool timed_out = false;
     const bool ok = poll_status(
         [&] {
             uint32_t status = 0;
-            if (!start(INS_RDSR, 0, CTL_RDSR, "RDSR") || !cr_read(SPI_DATA, status)) return Poll::FAILED;
+            if (!start(spi_ins::READ_STATUS, 0, CTL_RDSR, "RDSR") || !cr_read(cr::SPI_DATA, status))
+                return Poll::FAILED;
             return (status & STATUS_WIP) ? Poll::AGAIN : Poll::DONE;
         },
         limit, sleep_from, pause_ms, timed_out);
@@ -132,7 +121,7 @@ bool SerialSpiFlash::probe_flash() {
     uint32_t found = 0, device_size = 0;
     for (uint32_t i = 0; i <= MAX_BANK; ++i) {
         uint8_t v = 0;
-        if (!select_bank(i) || !read_signature(INS_SIGNATURE, v)) return false;
+        if (!select_bank(i) || !read_signature(spi_ins::READ_SIGNATURE, v)) return false;
         if (v == 0xFF) break;  // no device answers here or further on
         if (v < 0x10 || v > 0x15) return fail(fwburn_flash_msg::ERR_SPI_SIGNATURE, v, int(i));
         const uint32_t size = 1u << (v + 1);
@@ -157,14 +146,15 @@ bool SerialSpiFlash::probe_flash() {
 
 bool SpiCommandSet::erase_sector(uint32_t address) {
     if (spi_.options().no_erase) return true;
-    return spi_.write_enable() && spi_.start(INS_SECTOR_ERASE, address, CTL_SECTOR_ERASE, "ES") &&
+    return spi_.write_enable() && spi_.start(spi_ins::SECTOR_ERASE, address, CTL_SECTOR_ERASE, "ES") &&
            spi_.wait_write_done(ERASE_POLLS, 0, ERASE_POLL_MS);
 }
 
 bool SpiCommandSet::page_program(uint32_t address, const uint8_t* data, uint32_t length) {
     if (length != SerialSpiFlash::BLOCK_SIZE)
         return spi_.fail(fwburn_flash_msg::ERR_SPI_BLOCK_SIZE, int(length), int(SerialSpiFlash::BLOCK_SIZE));
-    return spi_.write_enable() && spi_.start(INS_PAGE_PROGRAM, address, CTL_PAGE_PROGRAM, "PP command", data, length) &&
+    return spi_.write_enable() &&
+           spi_.start(spi_ins::PAGE_PROGRAM, address, CTL_PAGE_PROGRAM, "PP command", data, length) &&
            spi_.wait_write_done(5050, 5000, 100);
 }
 

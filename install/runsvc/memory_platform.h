@@ -22,6 +22,7 @@ public:
 
     std::string module = "C:\\Services\\runsvc2.exe";
     bool extensions = true;
+    std::string log_dir_for;  // what log_dir answers
     std::string desktop = "Service-0x0-3e7$\\Default";
     std::map<std::string, uint32_t> failing_commands;  // command line -> CreateProcess error
     uint32_t thread_error = 0;                          // non-zero: starting a thread fails
@@ -41,6 +42,7 @@ public:
         return true;
     }
     bool executables_have_extension() const override { return extensions; }
+    std::string log_dir(const std::string&) override { return log_dir_for; }
     std::string thread_desktop() override { return desktop; }
     bool create(const std::string& command_line, const std::string& working_dir, int show_state,
                 const std::string& desktop_name, ProcessInfo& info) override;

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -221,6 +223,37 @@ std::vector<std::string> split_command_line(const std::string& line) {
     }
     if (has_arg) args.push_back(arg);
     return args;
+}
+
+std::string installed_log_dir(const std::string& module_path, bool root, const char* logs_directory,
+                              const char* xdg_state_home, const char* home) {
+    const size_t slash = module_path.find_last_of('/');
+    if (slash == std::string::npos) return std::string();
+    const std::string_view dir(module_path.data(), slash);
+    bool installed = dir == "/bin" || dir == "/sbin";
+    for (const char* system_dir : {"/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin"})
+        installed = installed || dir.ends_with(system_dir);
+    if (!installed) return std::string();
+    // The service manager's log directory for the service, when it made one (the first of a list).
+    if (logs_directory && logs_directory[0] == '/') {
+        const std::string_view dirs(logs_directory);
+        return std::string(dirs.substr(0, dirs.find(':')));
+    }
+    if (root) return "/var/log";
+    // Relative values are to be ignored, as the base directory convention has it.
+    if (xdg_state_home && xdg_state_home[0] == '/') return std::string(xdg_state_home) + "/runsvc";
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/runsvc";
+    return std::string();
+}
+
+std::string PosixProcesses::log_dir(const std::string& module_path) {
+    const std::string dir =
+        installed_log_dir(module_path, geteuid() == 0, std::getenv("LOGS_DIRECTORY"),
+                                            std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (dir.empty()) return dir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
 }
 
 bool PosixProcesses::module_path(std::string& path) {

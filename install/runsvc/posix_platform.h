@@ -18,6 +18,15 @@
 // else /tmp/runsvc-UID.
 std::string control_dir();
 
+// Where an installed runsvc logs: nowhere special (empty) for one beside its
+// programs; else the log directory its service manager gives it
+// ($LOGS_DIRECTORY), else /var/log for root and the user's state directory
+// ($XDG_STATE_HOME, else ~/.local/state) under runsvc/ for anyone else.
+// A runsvc counts as installed in the system's program directories (also
+// under a staging root, such as an unpacked package).
+std::string installed_log_dir(const std::string& module_path, bool root, const char* logs_directory,
+                              const char* xdg_state_home, const char* home);
+
 // Splits a command line into arguments: blanks separate them, double quotes
 // group (a quote is written \"), backslashes are otherwise literal.
 std::vector<std::string> split_command_line(const std::string& command_line);
@@ -27,6 +36,7 @@ public:
     uint32_t last_error() const override { return error_; }
     bool module_path(std::string& path) override;
     bool executables_have_extension() const override { return false; }
+    std::string log_dir(const std::string& module_path) override;
     std::string thread_desktop() override { return std::string(); }
     bool create(const std::string& command_line, const std::string& working_dir, int show_state,
                 const std::string& desktop, ProcessInfo& info) override;

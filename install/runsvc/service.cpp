@@ -40,7 +40,13 @@ bool Runsvc::set_paths() {
         return false;
     }
     ini_ = base + ".ini";
-    log_.set_path(base + ".log");
+    const std::string dir = p_.processes.log_dir(module_);
+    if (dir.empty()) {
+        log_.set_path(base + ".log");
+    } else {
+        const size_t slash = base.find_last_of('/');
+        log_.set_path(dir + "/" + (slash == std::string::npos ? base : base.substr(slash + 1)) + ".log");
+    }
     return true;
 }
 

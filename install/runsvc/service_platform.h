@@ -36,6 +36,12 @@ public:
     // Whether executables carry a four-character extension (".exe") that the
     // INI and log file names replace; without one they are appended.
     virtual bool executables_have_extension() const = 0;
+    // Where the log goes instead of beside the executable at module_path, the
+    // directory made if missing; empty keeps it beside the executable.
+    virtual std::string log_dir(const std::string& module_path) {
+        (void)module_path;
+        return std::string();
+    }
     // The name of the calling thread's desktop, for programs that stay hidden.
     virtual std::string thread_desktop() = 0;
     // Starts a command line with handle inheritance at normal priority.

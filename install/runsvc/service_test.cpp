@@ -8,6 +8,7 @@
 #include "common/sleep.h"
 #include "install/runsvc/ini_profile.h"
 #include "install/runsvc/memory_platform.h"
+#include "install/runsvc/posix_platform.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -431,6 +432,42 @@ TEST(IniLookup, ReadsAsTheProfileFunctionsDo) {
     EXPECT_EQ(ini_lookup(text, "Settings", "Missing", "d"), "d");
     EXPECT_EQ(ini_lookup(text, "Process1", "CommandLine", ""), "'x.exe' \"a\"");
     EXPECT_EQ(ini_lookup(text, "Process2", "CommandLine", ""), "");
+}
+
+TEST(InstalledLogDir, AnInstalledRunsvcLogsOutsideTheProgramDirectory) {
+    struct Case {
+        const char* module;
+        bool root;
+        const char* logs_directory;
+        const char* xdg_state_home;
+        const char* home;
+        const char* dir;
+    };
+    const Case cases[] = {
+        {"/usr/bin/runsvc", true, nullptr, "/s", "/home/u", "/var/log"},
+        {"/usr/bin/runsvc", true, "/var/log/fabric:/l2", "/s", "/home/u", "/var/log/fabric"},
+        {"/usr/sbin/runsvc", false, "", "/s", "/home/u", "/s/runsvc"},
+        {"/usr/local/bin/runsvc", false, nullptr, nullptr, "/home/u", "/home/u/.local/state/runsvc"},
+        {"/bin/runsvc", false, nullptr, "relative", "/home/u", "/home/u/.local/state/runsvc"},
+        {"/tmp/root/usr/bin/runsvc", false, nullptr, "/s", "/home/u", "/s/runsvc"},  // an unpacked package
+        {"/usr/bin/runsvc", false, nullptr, nullptr, nullptr, ""},
+        // Copied beside its programs: the INI and the log stay there.
+        {"/opt/svc/runsvc", true, "/l", "/s", "/home/u", ""},
+        {"/home/u/myusr/bin/runsvc", false, nullptr, "/s", "/home/u", ""},
+        {"/usr/bin/tools/runsvc", false, nullptr, "/s", "/home/u", ""},
+        {"runsvc", false, nullptr, "/s", "/home/u", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(installed_log_dir(c.module, c.root, c.logs_directory, c.xdg_state_home, c.home), c.dir) << c.module;
+}
+
+TEST_F(RunsvcTest, TheLogGoesWhereThePlatformPutsItUnderTheProgramsName) {
+    processes.log_dir_for = dir.file("state");
+    svc = make();
+    ini("");
+    svc->main({"-k", "x"});
+    EXPECT_EQ(svc->ini_path(), dir.file("runsvc2.ini"));
+    EXPECT_EQ(svc->log_path(), dir.file("state/runsvc2.log"));
 }
 
 }  // namespace

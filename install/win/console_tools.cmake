@@ -25,7 +25,7 @@ function(win_program name main)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
 
-win_library(win_sim sim LINKS win_common)
+win_library(win_sim sim LINKS win_common ws2_32)
 win_library(win_vtcr vtcr LINKS win_sim)
 win_library(win_regtools regtools LINKS win_vtcr)
 

@@ -157,11 +157,15 @@ std::string switch_image_text(const SwitchImage& image, bool failsafe) {
         for (const SwitchPlaced& s : image.sections) {
             uint32_t i = s.at;
             while (i < s.at + s.size) {
-                if (offset == image.eeproms[e].size) {
+                if (offset >= image.eeproms[e].size && e + 1 < image.eeproms.size()) {
                     ++e;
                     offset = 0;
                 }
-                const uint32_t take = std::min(s.at + s.size - i, image.eeproms[e].size - offset);
+                // Sections longer than the table (a mutated recipe) go on in the last EEPROM, past
+                // its size, for the reader to refuse.
+                uint32_t take = s.at + s.size - i;
+                if (e + 1 < image.eeproms.size() && image.eeproms[e].size > offset)
+                    take = std::min(take, image.eeproms[e].size - offset);
                 snprintf(line, sizeof line, "START %s %08x %02x\n", s.name.c_str(), offset, image.eeproms[e].i2c_address);
                 out += line;
                 for (uint32_t k = 0; k < take; ++k) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/be_words.h"
+#include "devaccess/cr_space.h"
 #include "devaccess/device_catalog.h"
 #include "devaccess/device_handle.h"
 #include "eeburn/eeprom.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t ADAPTER_ID_ADDRESS = 0xF0014;
-constexpr uint32_t SWITCH_ID_ADDRESS = 0x60014;
 constexpr int KIND_SWITCH = 1;
 
 // The flash layers' reports (a device that cannot be opened, a strange image)
@@ -38,7 +37,7 @@ bool identify_device(const std::string& name, DeviceIdentity& out, LastError& er
     if (!device.open(name.c_str())) return err.fail(korvasim_msg::ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(errno));
     out.is_switch = device.get()->kind == KIND_SWITCH;
     unsigned int word = 0;
-    const int got = vread4(device.get(), out.is_switch ? SWITCH_ID_ADDRESS : ADAPTER_ID_ADDRESS, &word);
+    const int got = vread4(device.get(), out.is_switch ? cr::SWITCH_ID : cr::ADAPTER_ID, &word);
     const int read_errno = errno;
     device.close();
     if (got != 4) return err.fail(korvasim_msg::ERR_DEVICE_OPEN, name.c_str(), vtcr_strerror(read_errno));

@@ -54,15 +54,7 @@ bool open_device(std::unique_ptr<Memory>& held, const std::string& name, std::st
     return true;
 }
 
-const char* const FLASH_OPS[] = {"Write", "Read", "EraseSector", "Start", "Stop", "BurnImage", "GetAttr"};
-
 }  // namespace
-
-// What one device of a request is asked to do.
-struct KorvaServer::Target {
-    const ServedDevice* device = nullptr;
-    std::string answer;
-};
 
 // What a session holds open of a device; empty until a request reaches it.
 struct KorvaServer::OpenDevice {
@@ -284,69 +276,135 @@ std::string KorvaServer::answer(const std::string& request) {
         if (words.size() != 2 || !parse_guid(words[1], guid))
             return malformed_request(request);
         const ServedDevice* d = find(guid);
-        if (!d) return format_text("ERROR 5 {%s}", korvasim_msg::TXT_UNKNOWN_GUID);
+        if (!d) return format_text(korvasim_msg::ANS_NO_SUCH_GUID, korvasim_msg::TXT_UNKNOWN_GUID);
         return d->bsn;
     }
     return multi_request(words, request);
 }
 
+// An operation of a multi-device request: what its request carries after the
+// GUIDs, and the handler that gives one device's answer.
+struct KorvaServer::Operation {
+    enum class Address {
+        NONE,
+        AT,     // device address, offset
+        RANGE,  // device address, byte count, offset
+        DATA,   // the same and then the bytes, in words
+    };
+    const char* name;
+    bool kinded;    // named with an interface kind ("vsFlashReadMulti"); GetVsd is not
+    Address address;
+    bool one_ack;   // all devices' "ACK" is answered as one "ACK"
+    std::string (*handle)(const MultiRequest&, const ServedDevice&, OpenDevice&);
+};
+
+const KorvaServer::Operation KorvaServer::OPERATIONS[] = {
+    {"Write", true, Operation::Address::DATA, true, &KorvaServer::memory_answer},
+    {"Read", true, Operation::Address::RANGE, false, &KorvaServer::memory_answer},
+    {"EraseSector", true, Operation::Address::AT, true, &KorvaServer::memory_answer},
+    {"Start", true, Operation::Address::NONE, true, &KorvaServer::ack_answer},
+    {"Stop", true, Operation::Address::NONE, true, &KorvaServer::ack_answer},
+    {"BurnImage", true, Operation::Address::NONE, false, &KorvaServer::burn_image_answer},
+    {"GetAttr", true, Operation::Address::NONE, false, &KorvaServer::attribute_answer},
+    {"GetVsd", false, Operation::Address::NONE, false, &KorvaServer::vsd_answer},
+};
+
+// A multi-device request as the client sent it.
+struct KorvaServer::MultiRequest {
+    const Operation* op = nullptr;
+    std::string kind;                           // "Flash", "I2c", or none
+    std::vector<const ServedDevice*> targets;   // in the request's order; none for an unknown GUID
+    std::vector<std::string> args;              // the words after the GUIDs
+    uint32_t dev = 0, size = 0, offset = 0;     // the address part
+    std::vector<uint8_t> data;                  // a write's bytes
+};
+
 std::string KorvaServer::multi_request(const std::vector<std::string>& words, const std::string& request) {
+    MultiRequest r;
+    std::string refusal;
+    if (!parse_multi(words, request, r, refusal)) return refusal;
+    std::map<const ServedDevice*, std::string> answers = inject_faults(r);
+
+    std::vector<std::function<void()>> jobs;
+    for (auto& [d, a] : answers) {
+        if (!a.empty()) continue;
+        std::unique_ptr<OpenDevice>& held = open_[d];
+        if (!held) held = std::make_unique<OpenDevice>();
+        jobs.push_back([&r, d = d, &a = a, &held = *held] { a = answer_device(r, *d, held); });
+    }
+    pool_.run(jobs);
+
+    std::vector<std::string> elements;
+    bool all_ack = true;
+    for (const ServedDevice* d : r.targets) {
+        elements.push_back(d ? answers[d] : target_error(1, korvasim_msg::TXT_UNKNOWN_GUID));
+        all_ack = all_ack && elements.back() == "ACK";
+    }
+    if (all_ack && r.op->one_ack) return "ACK";
+    std::string reply;
+    for (const std::string& e : elements) reply += (reply.empty() ? "" : " ") + e;
+    return reply;
+}
+
+bool KorvaServer::parse_multi(const std::vector<std::string>& words, const std::string& request, MultiRequest& r,
+                              std::string& refusal) const {
     const std::string& op = words[0];
     const std::string suffix = "Multi";
+    refusal = unknown_request(request);
     if (op.size() < 2 + suffix.size() || op.compare(0, 2, "vs") != 0 ||
         op.compare(op.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return unknown_request(request);
-    std::string kind, name = op.substr(2, op.size() - 2 - suffix.size());
+        return false;
+    std::string name = op.substr(2, op.size() - 2 - suffix.size());
     for (const char* k : {"Flash", "I2c"})
         if (name.rfind(k, 0) == 0) {
-            kind = k;
-            name = name.substr(kind.size());
+            r.kind = k;
+            name = name.substr(r.kind.size());
         }
-    const bool known = name == "GetVsd" ? kind.empty()
-                                         : !kind.empty() && std::find(std::begin(FLASH_OPS), std::end(FLASH_OPS),
-                                                                      name) != std::end(FLASH_OPS);
-    if (!known) return unknown_request(request);
+    for (const Operation& o : OPERATIONS)
+        if (name == o.name && o.kinded != r.kind.empty()) r.op = &o;
+    if (!r.op) return false;
 
+    refusal = malformed_request(request);
     uint32_t count = 0;
     if (words.size() < 2 || !parse_dec_u32(words[1].c_str(), count) || words.size() < 2 + size_t(count))
-        return malformed_request(request);
-    if (options_.multi_max == 0 ? count > 1 : count > options_.multi_max)
-        return format_text(korvasim_msg::ANS_MULTI_MAX, count, options_.multi_max);
-    std::vector<Target> targets(count);
+        return false;
+    if (options_.multi_max == 0 ? count > 1 : count > options_.multi_max) {
+        refusal = format_text(korvasim_msg::ANS_MULTI_MAX, count, options_.multi_max);
+        return false;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t guid = 0;
-        if (!parse_guid(words[2 + i], guid)) return malformed_request(request);
-        targets[i].device = find(guid);
+        if (!parse_guid(words[2 + i], guid)) return false;
+        r.targets.push_back(find(guid));
     }
-    const std::vector<std::string> args(words.begin() + 2 + count, words.end());
+    r.args.assign(words.begin() + 2 + count, words.end());
 
-    // The address part: device address, byte count (not for erases), offset, data words.
-    uint32_t dev = 0, size = 0, offset = 0;
-    std::vector<uint8_t> data;
-    if (name == "Write" || name == "Read" || name == "EraseSector") {
-        const bool sized = name != "EraseSector";
-        if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], dev) ||
-            (sized && !parse_dec_u32(args[1].c_str(), size)) || !parse_hex(args[sized ? 2 : 1], offset))
-            return malformed_request(request);
-        // The words that carry the bytes must be countable without wrapping.
-        if (size > UINT32_MAX - 3) return malformed_request(request);
-        if (name == "Write") {
-            if (args.size() != 3 + (size_t(size) + 3) / 4)
-                return malformed_request(request);
-            for (size_t i = 3; i < args.size(); ++i) {
-                uint32_t w = 0;
-                if (!parse_hex(args[i], w)) return malformed_request(request);
-                append_be32(data, w);
-            }
-            data.resize(size);
-        }
+    using Address = Operation::Address;
+    if (r.op->address == Address::NONE) return true;
+    const std::vector<std::string>& args = r.args;
+    const bool sized = r.op->address != Address::AT;
+    if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], r.dev) ||
+        (sized && !parse_dec_u32(args[1].c_str(), r.size)) || !parse_hex(args[sized ? 2 : 1], r.offset))
+        return false;
+    // The words that carry the bytes must be countable without wrapping.
+    if (r.size > UINT32_MAX - 3) return false;
+    if (r.op->address != Address::DATA) return true;
+    if (args.size() != 3 + (size_t(r.size) + 3) / 4) return false;
+    for (size_t i = 3; i < args.size(); ++i) {
+        uint32_t w = 0;
+        if (!parse_hex(args[i], w)) return false;
+        append_be32(r.data, w);
     }
+    r.data.resize(r.size);
+    return true;
+}
 
-    // Each device once, however many of its GUIDs the request names.
+// Each device once, however many of its GUIDs the request names; a device
+// that an injected fault answers has its answer already.
+std::map<const ServedDevice*, std::string> KorvaServer::inject_faults(const MultiRequest& r) {
     std::map<const ServedDevice*, std::string> answers;
-    for (const Target& t : targets)
-        if (t.device) answers[t.device];
-    std::map<const ServedDevice*, bool> reachable;
+    for (const ServedDevice* d : r.targets)
+        if (d) answers[d];
     for (auto& [d, a] : answers) {
         const bool failing = std::count(options_.fail_devices.begin(), options_.fail_devices.end(), d->name) > 0;
         auto limit = options_.unreachable_after.find(d->name);
@@ -356,96 +414,68 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
         else if (gone)
             a = target_error(6, korvasim_msg::TXT_UNREACHABLE);
     }
+    return answers;
+}
 
-    auto work = [&](const ServedDevice* d, std::string& a, OpenDevice& held) {
-        if (!a.empty()) return;
-        if ((kind == "I2c") != d->is_switch && !kind.empty()) {
-            a = target_error(2, korvasim_msg::TXT_WRONG_KIND);
-            return;
-        }
-        if (name == "GetVsd") {
-            // The burner would fail the whole request on an answer it cannot split.
-            a = fits_in_braces(d->vsd) ? "{" + d->vsd + "}" : target_error(8, korvasim_msg::TXT_VSD_NOT_CARRIED);
-            return;
-        }
-        if (name == "Start" || name == "Stop") {
-            a = "ACK";
-            return;
-        }
-        if (name == "BurnImage") {
-            a = target_error(3, korvasim_msg::TXT_NOT_SUPPORTED);
-            return;
-        }
-        std::vector<uint8_t> bytes;
-        bool ok = true;
-        std::string failure;
-        if (d->is_switch) {
-            if (name != "Read" && name != "Write") {
-                a = target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, name.c_str()));
-                return;
-            }
-            // An I2C address has seven bits; a wider one would reach another EEPROM.
-            if (dev > 0x7F) {
-                a = target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, dev));
-                return;
-            }
-            if (!held.eeproms && !open_device(held.eeproms, d->name, a)) return;
-            SwitchEeproms& eeproms = *held.eeproms;
-            ok = name == "Read" ? eeproms.read(uint8_t(dev), offset, size, bytes)
-                                : eeproms.write(uint8_t(dev), offset, data);
-            failure = eeproms.err_text();
-            // A failed device is opened afresh by its next request, as after a power cut it must be.
-            if (!ok) held.eeproms.reset();
-        } else {
-            if (dev != 0) {
-                a = target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, dev));
-                return;
-            }
-            if (!held.flash && !open_device(held.flash, d->name, a)) return;
-            AdapterFlash& flash = *held.flash;
-            if (name == "GetAttr") {
-                const std::string attribute = args.empty() ? "" : args[0];
-                if (attribute == "sector_size") a = std::to_string(flash.sector_size());
-                else if (attribute == "size") a = std::to_string(flash.size());
-                else
-                    a = target_error(3, format_text(korvasim_msg::TXT_BAD_ATTRIBUTE, attribute.c_str()));
-                return;
-            }
-            if (name == "Read") ok = flash.read(offset, (size + 3) / 4 * 4, bytes);
-            else if (name == "Write") ok = flash.write(offset, data);
-            else ok = flash.erase(offset);
-            failure = flash.err_text();
-            if (!ok) held.flash.reset();
-        }
-        if (!ok) {
-            a = target_error(7, failure);
-            return;
-        }
-        if (name != "Read") {
-            a = "ACK";
-            return;
-        }
-        bytes.resize((bytes.size() + 3) / 4 * 4, 0xFF);
-        a = "{";
-        for (size_t i = 0; i < bytes.size(); i += 4) a += format_text(i ? " 0x%x" : "0x%x", get_be32(bytes.data() + i));
-        a += "}";
-    };
-    std::vector<std::function<void()>> jobs;
-    for (auto& [d, a] : answers) {
-        std::unique_ptr<OpenDevice>& held = open_[d];
-        if (!held) held = std::make_unique<OpenDevice>();
-        jobs.push_back([&work, d = d, &a = a, &held = *held] { work(d, a, held); });
-    }
-    pool_.run(jobs);
+std::string KorvaServer::answer_device(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
+    if (!r.kind.empty() && (r.kind == "I2c") != d.is_switch) return target_error(2, korvasim_msg::TXT_WRONG_KIND);
+    return r.op->handle(r, d, held);
+}
 
-    std::vector<std::string> elements;
-    bool all_ack = true;
-    for (const Target& t : targets) {
-        elements.push_back(t.device ? answers[t.device] : target_error(1, korvasim_msg::TXT_UNKNOWN_GUID));
-        all_ack = all_ack && elements.back() == "ACK";
+std::string KorvaServer::vsd_answer(const MultiRequest&, const ServedDevice& d, OpenDevice&) {
+    // The burner would fail the whole request on an answer it cannot split.
+    return fits_in_braces(d.vsd) ? "{" + d.vsd + "}" : target_error(8, korvasim_msg::TXT_VSD_NOT_CARRIED);
+}
+
+std::string KorvaServer::ack_answer(const MultiRequest&, const ServedDevice&, OpenDevice&) { return "ACK"; }
+
+std::string KorvaServer::burn_image_answer(const MultiRequest&, const ServedDevice&, OpenDevice&) {
+    return target_error(3, korvasim_msg::TXT_NOT_SUPPORTED);
+}
+
+std::string KorvaServer::attribute_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
+    if (d.is_switch) return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, r.op->name));
+    std::string a;
+    if (!held.flash && !open_device(held.flash, d.name, a)) return a;
+    const std::string attribute = r.args.empty() ? "" : r.args[0];
+    if (attribute == "sector_size") return std::to_string(held.flash->sector_size());
+    if (attribute == "size") return std::to_string(held.flash->size());
+    return target_error(3, format_text(korvasim_msg::TXT_BAD_ATTRIBUTE, attribute.c_str()));
+}
+
+// Reads, writes and erases: a switch's EEPROMs by I2C address, an adapter's
+// flash at device address 0.
+std::string KorvaServer::memory_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
+    const std::string name = r.op->name;
+    std::vector<uint8_t> bytes;
+    bool ok = true;
+    std::string failure, a;
+    if (d.is_switch) {
+        if (name != "Read" && name != "Write")
+            return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, name.c_str()));
+        // An I2C address has seven bits; a wider one would reach another EEPROM.
+        if (r.dev > 0x7F) return target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, r.dev));
+        if (!held.eeproms && !open_device(held.eeproms, d.name, a)) return a;
+        SwitchEeproms& eeproms = *held.eeproms;
+        ok = name == "Read" ? eeproms.read(uint8_t(r.dev), r.offset, r.size, bytes)
+                            : eeproms.write(uint8_t(r.dev), r.offset, r.data);
+        failure = eeproms.err_text();
+        // A failed device is opened afresh by its next request, as after a power cut it must be.
+        if (!ok) held.eeproms.reset();
+    } else {
+        if (r.dev != 0) return target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, r.dev));
+        if (!held.flash && !open_device(held.flash, d.name, a)) return a;
+        AdapterFlash& flash = *held.flash;
+        if (name == "Read") ok = flash.read(r.offset, (r.size + 3) / 4 * 4, bytes);
+        else if (name == "Write") ok = flash.write(r.offset, r.data);
+        else ok = flash.erase(r.offset);
+        failure = flash.err_text();
+        if (!ok) held.flash.reset();
     }
-    if (all_ack && (name == "Write" || name == "EraseSector" || name == "Start" || name == "Stop")) return "ACK";
-    std::string reply;
-    for (const std::string& e : elements) reply += (reply.empty() ? "" : " ") + e;
-    return reply;
+    if (!ok) return target_error(7, failure);
+    if (name != "Read") return "ACK";
+    bytes.resize((bytes.size() + 3) / 4 * 4, 0xFF);
+    a = "{";
+    for (size_t i = 0; i < bytes.size(); i += 4) a += format_text(i ? " 0x%x" : "0x%x", get_be32(bytes.data() + i));
+    return a + "}";
 }

@@ -73,8 +73,10 @@ public:
     void close_devices();
 
 private:
-    struct Target;
     struct OpenDevice;
+    struct Operation;
+    struct MultiRequest;
+    static const Operation OPERATIONS[];
     using Clock = std::chrono::steady_clock;
     // A connection and when it came.
     struct Client {
@@ -96,7 +98,21 @@ private:
     void arm(Watched& watched, int ms);
 
     std::string device_list() const;
+    // A multi-device request: parsed, faults injected, each device answered by
+    // its operation's handler, the answers joined.
     std::string multi_request(const std::vector<std::string>& words, const std::string& request);
+    // False with the error answer in refusal.
+    bool parse_multi(const std::vector<std::string>& words, const std::string& request, MultiRequest& r,
+                     std::string& refusal) const;
+    std::map<const ServedDevice*, std::string> inject_faults(const MultiRequest& r);
+    static std::string answer_device(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
+    // The handlers, one per operation, each for one device; they run at the
+    // same time for the devices of a request, so they touch only what they get.
+    static std::string vsd_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
+    static std::string ack_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
+    static std::string burn_image_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
+    static std::string attribute_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
+    static std::string memory_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held);
     const ServedDevice* find(uint64_t guid) const;
 
     std::vector<ServedDevice> devices_;

@@ -241,7 +241,7 @@ TEST_F(KorvaServerClients, AClientThatTakesNoAnswerLetsGoOfItsDevices) {
 }
 
 TEST_F(KorvaServerClients, FurtherClientsWaitTheirTurnOrHearTheServerIsBusy) {
-    const std::string BUSY = "ERROR 5 {Server busy with another client, try again later}";
+    const std::string BUSY = "ERROR 6 {Server busy with another client, try again later}";
     ServerOptions options;
     options.queue = 1;
     InProcessKorva korva({HCA}, options);
@@ -285,7 +285,7 @@ TEST_F(KorvaServerClients, ARequestPastTheBoundIsRefusedAndItsClientDropped) {
         std::string answer;
         do answer = flooding->receive();
         while (answer == "NsContinue");
-        EXPECT_EQ(answer, "ERROR 6 {Request longer than 4096 bytes}") << c.shape;
+        EXPECT_EQ(answer, "ERROR 7 {Request longer than 4096 bytes}") << c.shape;
         EXPECT_NE(raised([&] { flooding->receive(); }).find("Connection closed by peer."), std::string::npos)
             << c.shape;
     }

@@ -11,7 +11,8 @@ inline constexpr char KORVASIM_USAGE[] =
     "its flash semaphore) until it disconnects or is dropped. Clients that come meanwhile wait\n"
     "in a queue; one that finds it full, or waits 20 seconds, is answered that the server is\n"
     "busy. A client is dropped when a request of it takes longer than the timeout to arrive\n"
-    "(counted from the previous answer) or to be answered, or is longer than 32 MiB.\n"
+    "(counted from the previous answer) or it takes longer to read an answer, or when a\n"
+    "request is longer than 32 MiB.\n"
     "Any client that reaches the server can read, write and erase the flash of every served\n"
     "adapter and the EEPROMs and I2C slaves of every served switch, without authentication:\n"
     "it listens on the loopback unless --listen names another address.\n"
@@ -66,9 +67,10 @@ inline constexpr char ERR_LISTEN[] = "can't listen on %s port %u: %s";
 inline constexpr char ANS_UNKNOWN_REQUEST[] = "ERROR 1 {Unknown request: %s}";
 inline constexpr char ANS_BAD_REQUEST[] = "ERROR 2 {Malformed request: %s}";
 inline constexpr char ANS_MULTI_MAX[] = "ERROR 3 {Request names %u devices, the server takes %u}";
-inline constexpr char ANS_BUSY[] = "ERROR 5 {Server busy with another client, try again later}";
-inline constexpr char ANS_TOO_LONG[] = "ERROR 6 {Request longer than %zu bytes}";
 inline constexpr char ANS_NO_MULTI_MAX[] = "ERROR 4 {Multi-device requests are not announced}";
+inline constexpr char ANS_NO_SUCH_GUID[] = "ERROR 5 {%s}";
+inline constexpr char ANS_BUSY[] = "ERROR 6 {Server busy with another client, try again later}";
+inline constexpr char ANS_TOO_LONG[] = "ERROR 7 {Request longer than %zu bytes}";
 inline constexpr char TARGET_ERROR[] = "{TARGET_ERROR %d {%s}}";
 inline constexpr char TXT_UNKNOWN_GUID[] = "No device with this GUID";
 inline constexpr char TXT_WRONG_KIND[] = "Request of another interface kind than the device's";
