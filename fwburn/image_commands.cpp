@@ -11,7 +11,6 @@
 #include "fwburn/image/query.h"
 #include "fwburn/image/verify.h"
 #include "fwburn/messages.h"
-#include "fwburn/settings.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ bool run_verify(CommandContext& ctx) {
         output = VerifyOutput::silent();
         output.record = &record;
     }
-    output.print_crc = settings().print_crc;
+    output.print_crc = ctx.options.print_crc;
     const bool ok = verify_image(*ctx.source, result, err, output);
     if (ctx.options.json) printf("%s\n", verify_json(ctx, ok, result, record, err).c_str());
     else fputs(ok ? fwburn_msg::VERIFY_OK : fwburn_msg::VERIFY_FAILED, stdout);
