@@ -122,7 +122,9 @@ int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
     std::string said;
     const int status = cli::parse_switches(
         cli::Form::WORDS, args, std::span<const Switch>(SWITCHES), SWITCH_TEXTS, said,
-        [&](const Switch& sw, const cli::Given& given, cli::Args& a) { return apply_switch(sw, given, a, out.options); });
+        [&](const Switch& sw, const cli::Given& given, cli::Args& a) {
+            return apply_switch(sw, given, a, out.options);
+        });
     if (!said.empty()) error(said);
     if (status != GO_ON) return status;
     if (args.here()) {
@@ -133,9 +135,13 @@ int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
     return GO_ON;
 }
 
-std::span<const EeburnCommandInfo> command_table() { return COMMANDS; }
+std::string command_summary(std::span<const int> order) {
+    return cli::command_summary(std::span<const EeburnCommandInfo>(COMMANDS), order);
+}
 
-const EeburnCommandInfo* find_command(const std::string& word) { return cli::find_command(command_table(), word); }
+const EeburnCommandInfo* find_command(const std::string& word) {
+    return cli::find_command(std::span<const EeburnCommandInfo>(COMMANDS), word);
+}
 
 unsigned input_state(const EeburnOptions& o) { return cli::input_state(!o.device.empty(), !o.image.empty()); }
 

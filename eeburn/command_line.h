@@ -38,8 +38,8 @@ struct EeburnCommandLine {
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
 int parse_command_line(int argc, char** argv, EeburnCommandLine& out);
-// The command table in lookup order.
-std::span<const EeburnCommandInfo> command_table();
+// The help entries of the commands, in the order given.
+std::string command_summary(std::span<const int> order);
 const EeburnCommandInfo* find_command(const std::string& word);
 unsigned input_state(const EeburnOptions& options);
 // False after printing the message.

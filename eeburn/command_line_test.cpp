@@ -40,7 +40,9 @@ TEST(EeburnCommandLine, SwitchesMatchByTheirOwnRule) {
          [](const EeburnOptions& o) { return o.fx3 == 0x6D && o.primary == 0x51 && o.secondary == 0x53; },
          "the long address switches"},
         {{"-guid", "0x1", "-sysguid", "2", "-bsn", "VT1", "-ndesc", ""},
-         [](const EeburnOptions& o) { return *o.guid == "0x1" && *o.sysguid == "2" && *o.bsn == "VT1" && *o.ndesc == ""; },
+         [](const EeburnOptions& o) {
+             return *o.guid == "0x1" && *o.sysguid == "2" && *o.bsn == "VT1" && o.ndesc->empty();
+         },
          "the field texts are kept as given"},
     };
     for (const auto& c : cases) {

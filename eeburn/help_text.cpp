@@ -111,7 +111,7 @@ const char COMMANDS[] =
 
 void print_help(bool extended) {
     fputs(HELP, stdout);
-    fputs(cli::command_summary(command_table(), SUMMARY_ORDER).c_str(), stdout);
+    fputs(command_summary(SUMMARY_ORDER).c_str(), stdout);
     fputs("\n", stdout);
     if (extended) fputs(COMMANDS, stdout);
 }
