@@ -1,5 +1,7 @@
 #include "sim/i2c_bus.h"
 
+#include "sim/device.h"
+
 namespace sim {
 
 namespace {
@@ -16,6 +18,8 @@ int resolve(Device& d, uint32_t slave) {
 }
 
 }  // namespace
+
+I2cBus::I2cBus(Device& device) : d_(device), bus_(device.state().v.bus) {}
 
 bool I2cBus::start(uint32_t slave, bool read) {
     // A repeated START to another slave ends the previous one's part without a
