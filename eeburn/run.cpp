@@ -4,11 +4,12 @@
 
 #include "common/numbers.h"
 #include "eeburn/command_line.h"
-#include "eeburn/eeprom.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/device/eeprom.h"
+#include "eeburn/image/eeprom_image_file.h"
 #include "eeburn/messages.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 #include "swimage/switch_layout.h"
+#include "eeburn/burn/burn_messages.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int run_sequence(int argc, char** argv) {
     case CMD_BURN: return burn(device, file, burner, o);
     case CMD_BB:
         if (!burner.burnBlock(device, file)) return error(burner.err_text());
-        if (!burner.verifyImage(device, file.sections(), false, 0, eeburn_msg::LABEL_VERIFY_BLOCK))
+        if (!burner.verifyImage(device, file.sections(), false, 0, eeburn_burn_msg::LABEL_VERIFY_BLOCK))
             return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, burner.err()));
         return 0;
     case CMD_QUERY:
