@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 
 // Where a command read: the image file or the device.
 struct JsonSource {
