@@ -219,6 +219,7 @@ inline constexpr char ERR_LOCAL_DEVICE[] = "GetRomInterface() for local dev - NO
 inline constexpr char ERR_NO_ROM_INTERFACE[] = "Device VT%d Rom Interface not supported yet";
 inline constexpr char BURN_SUCCEEDED[] = "-I- BURN SUCCEEDED\n";
 // The last line of a run in which some devices failed; each has had its own failure line.
+inline constexpr char BURN_COUNTS[] = "-I- Devices burnt: %zu, failed: %zu, skipped: %zu\n";
 inline constexpr char BURN_FAILED_SUMMARY[] = "-E- BURN FAILED ON %zu OF %zu DEVICES\n";
 inline constexpr char TXT_TYPE_MISMATCH[] = "The image is for device type %d, the device is a %s. Can't burn";
 // The image file a run without -f reads, as the help text names it.

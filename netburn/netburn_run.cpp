@@ -18,6 +18,7 @@ namespace {
 
 enum class Sw {
     IMAGE, SERVER, GUIDS, VERSION, VV, NO_FAILSAFE, LOCAL, ALIGNMENT, VERBOSITY, HELP, DEBUG_FLAG, DETAIL_FLAG, CHECK,
+    JSON,
 };
 
 using Switch = cli::Switch<Sw>;
@@ -40,6 +41,9 @@ constexpr Switch SWITCHES[] = {
     {"D", ABBREVIATED, false, Sw::DEBUG_FLAG},
     {"d", ABBREVIATED, false, Sw::DETAIL_FLAG},
     {"c", ABBREVIATED, false, Sw::CHECK},
+    // Matched whole, after every name above: none of them begins with "j", so
+    // no switch or abbreviation changes meaning.
+    {"json", cli::exact(), false, Sw::JSON},
 };
 
 constexpr cli::SwitchTexts SWITCH_TEXTS = {netburn_msg::INVALID_SWITCH, netburn_msg::MISSED_PARAMETER,
@@ -103,6 +107,7 @@ int apply_switch(const Switch& sw, const std::string& value, const std::string& 
     case Sw::DEBUG_FLAG: s.debug = true; break;
     case Sw::DETAIL_FLAG: s.detail = true; break;
     case Sw::CHECK: s.check_only = true; break;
+    case Sw::JSON: s.json = true; break;
     }
     return cli::GO_ON;
 }
@@ -151,8 +156,8 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         print_help(program);
         return 1;
     }
+    NetburnSettings s;
     try {
-        NetburnSettings s;
         const int parsed = parse(program, args, s);
         if (parsed != cli::GO_ON) return parsed;
         if (s.server.empty()) {
@@ -178,10 +183,17 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         outcome.devices = s.guids.size();
         for (uint64_t guid : rom->FailedDevices())
             if (s.guids.count(guid)) outcome.failed.insert(guid);
-        fputs(SummaryLine(outcome).c_str(), stdout);
+        if (s.check_only) outcome.skipped = outcome.devices - outcome.failed.size();
+        fputs(SummaryLine(outcome, s.json ? SummaryForm::JSON : SummaryForm::TEXT).c_str(), stdout);
         return outcome.status();
     } catch (const KorvaError& e) {
         printf(netburn_msg::BURN_FAILED_LINE, netburn_msg::BURN_FAILED_ALL, e.message().c_str());
+        if (s.json) {
+            BurnOutcome outcome;
+            outcome.devices = s.guids.size();
+            outcome.error = e.message();
+            fputs(SummaryLine(outcome, SummaryForm::JSON).c_str(), stdout);
+        }
         return 1;
     }
 }

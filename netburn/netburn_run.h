@@ -15,6 +15,7 @@ struct NetburnSettings {
     bool local = false;
     unsigned chunk_log2 = 5;
     bool check_only = false;
+    bool json = false;    // --json: the run's summary as one JSON object
     bool debug = false;   // -D: consulted by nothing
     bool detail = false;  // -d: consulted by nothing
 };

@@ -43,6 +43,14 @@ TEST(NetburnCommandLine, SwitchesAndTheirRefusals) {
         {{"-m", "5x"}, 1, "Bad argument to -m flag\n"},
         {{"-s"}, 1, "Missed parameter after \"-s\" switch\n"},
         {{"--file", "a.img"}, 1, "Invalid switch \"--file\" is specified.\n"},
+        {{"-j"}, 1, "Invalid switch \"-j\" is specified.\n"},
+        {{"--jso"}, 1, "Invalid switch \"--jso\" is specified.\n"},
+        {{"--json", "-f", "a.img", "-g", "10"}, 1, "-E- -s <server> flag must be specified\n"},
+        {{"--json", "-g", "10,zz"},
+         1,
+         "\r-E- BURN FAILED:ALL:Error parsing guid #1 in the given list.\n"
+         R"({"result": "failed", "devices": 1, "burnt": 0, "failed": 1, "skipped": 0, "failed_guids": [], )"
+         R"("error": "Error parsing guid #1 in the given list."})" "\n"},
         {{"a.img"}, 1, "Unexpected parameter \"a.img\" is specified.\n"},
         {{"-g", "10,zz,12"}, 1, "\r-E- BURN FAILED:ALL:Error parsing guid #1 in the given list.\n"},
         {{"-f=a.img", "-f", "b.img"},
@@ -383,6 +391,63 @@ TEST_F(NetburnBurnTest, CheckOnlyWritesNothingAndSaysWhatABurnWouldDo) {
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(r.out.ends_with("\n\n" + c.lines)) << r.out;
         EXPECT_TRUE(flashes(3) == before);
+    }
+}
+
+// The run's summary lines rebuilt from the last line of its JSON form by a
+// real parser, then what the text leaves out.
+const char* const SUMMARY_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+assert d["devices"] == d["burnt"] + d["failed"] + d["skipped"]
+if d["result"] == "succeeded":
+    print("-I- BURN SUCCEEDED")
+else:
+    print("-I- Devices burnt: %d, failed: %d, skipped: %d" % (d["burnt"], d["failed"], d["skipped"]))
+    print("-E- BURN FAILED ON %d OF %d DEVICES" % (d["failed"], d["devices"]))
+print(json.dumps({k: d[k] for k in ("failed_guids", "skipped", "error")}, sort_keys=True), end="")
+)py";
+
+TEST_F(NetburnBurnTest, TheSummaryInJsonCarriesTheCountsOfTheTextForm) {
+    make_adapters(3);
+    const std::string image = new_image();
+    ServerOptions failing;
+    failing.fail_devices = {name(1)};
+    const struct {
+        std::vector<std::string> extra;
+        ServerOptions options;
+        int status;
+        std::string summary;  // the text form's last lines
+        std::string rest;
+    } cases[] = {
+        {{}, failing, 1, "-I- Devices burnt: 2, failed: 1, skipped: 0\n-E- BURN FAILED ON 1 OF 3 DEVICES\n",
+         R"({"error": null, "failed_guids": [")" + guid_text(guid(1)) + R"("], "skipped": 0})"},
+        {{"-c"}, {}, 0, "-I- BURN SUCCEEDED\n", R"({"error": null, "failed_guids": [], "skipped": 3})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        for (bool json : {false, true}) {
+            Outcome o;
+            {
+                InProcessKorva korva(names(3), c.options);
+                std::vector<std::string> args = c.extra;
+                if (json) args.push_back("--json");
+                args.insert(args.end(), {"-f", image, "-s", korva.text(), "-g", targets(3)});
+                o = netburn(args);
+            }
+            EXPECT_EQ(o.status, c.status) << o.out;
+            if (!json) {
+                EXPECT_TRUE(o.out.ends_with("\n" + c.summary)) << o.out;
+                continue;
+            }
+            const size_t last = o.out.rfind('\n', o.out.size() - 2) + 1;
+            for (const char* text_form : {"BURN SUCCEEDED", "BURN FAILED ON", "Devices burnt"})
+                EXPECT_EQ(o.out.substr(0, last).find(text_form), std::string::npos) << o.out;
+            RunOptions parse;
+            parse.input = o.out.substr(last);
+            const RunResult rebuilt = run_program("/usr/bin/python3", {"-c", SUMMARY_FROM_JSON}, parse);
+            ASSERT_EQ(rebuilt.status, 0) << rebuilt.err << o.out;
+            EXPECT_EQ(rebuilt.out, c.summary + c.rest);
+        }
     }
 }
 
