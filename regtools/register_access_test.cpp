@@ -37,6 +37,38 @@ TEST_F(RegisterToolsTest, VdtListsTheDevicesOrShowsItsUsage) {
                      "  /dev/vdt/vt23108_pci_cr0 (simulated)\n");
 }
 
+// vdt's JSON lines rebuilt into its text form by a real parser, then what only
+// the JSON tells of each device.
+const char* const VDT_TEXT_FROM_JSON = R"py(import json, sys
+devices = [json.loads(line) for line in sys.stdin]
+print("Found %d devices:" % len(devices))
+for d in devices:
+    print("  " + d["device"] + (" (simulated)" if d["simulated"] else ""))
+print(json.dumps([[d["kind"], d["device_id"], d["part"], d["family"], d["ports"], d["error"]] for d in devices]), end="")
+)py";
+
+TEST_F(RegisterToolsTest, VdtInJsonTellsEachDevicesKindAndId) {
+    vtsim({"create", "hca", "--dev-id", "25204"});
+    vtsim({"create", "sw", "--dev-id", "47396"});
+    vtsim({"create", "bus", "--dev-id", "0", "--access", "i2c"});
+    const RunResult text = run("vdt", {"status"});
+    ASSERT_EQ(text.status, 0) << text.out;
+    const RunResult json = run("vdt", {"--json", "status"});
+    ASSERT_EQ(json.status, 0) << json.out;
+    RunOptions parse;
+    parse.input = json.out;
+    const RunResult rebuilt = run_program("/usr/bin/python3", {"-c", VDT_TEXT_FROM_JSON}, parse);
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err << json.out;
+    EXPECT_EQ(rebuilt.out, text.out +
+                               R"([["i2c adapter", null, null, null, null, null], )"
+                               R"(["adapter", 25204, "VT25204", "spi flash adapter", 1, null], )"
+                               R"(["switch", 47396, "VT47396", "switch", 1, null]])");
+    // The switch goes before the word it changes, and only there.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"status", "--json"}, {"--json"}, {"--jso", "status"}, {"--json", "status", "x"}})
+        EXPECT_EQ(run("vdt", args).status, 1) << args[0];
+}
+
 TEST_F(RegisterToolsTest, VdtReportsANameListTooLongForItsBuffer) {
     for (char c : std::string("abcdef")) vtsim({"create", std::string(200, c), "--dev-id", "400"});
     const RunResult r = run("vdt", {"status"});

@@ -65,6 +65,8 @@ inline constexpr char READ_RESULT[] = "Read 0x%08x:0x%08x\n";
 inline constexpr char VDT_USAGE[] = "%s: List available vdt devices.\nUsage: %s status\n";
 inline constexpr char LIST_FAILED[] = "-E- Error getting devices\n";
 inline constexpr char FOUND[] = "Found %d devices:\n";
+// "vdt --json status": one JSON object a device instead of the list.
+inline constexpr char VDT_JSON[] = "--json";
 inline constexpr char DEVICE_LINE[] = "  %s\n";
 inline constexpr char SIMULATED_DEVICE_LINE[] = "  %s (simulated)\n";
 
