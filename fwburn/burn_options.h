@@ -30,6 +30,7 @@ struct BurnOptions {
     bool single_image = true;      // cleared by -dual_image (alternating locations otherwise)
     bool clear_semaphore = false;  // -clear_semaphore
     bool json = false;             // --json: query and verify answer with one JSON object
+    bool list_supported = false;   // --list-supported: list the adapters and flash parts instead of a command
 
     // What the flash, the verify walk and the questions are given.
     bool print_crc = false;      // -crc

@@ -19,7 +19,7 @@ namespace {
 enum class Action {
     DUAL_IMAGE, CLEAR_SEMAPHORE, DEVICE, VERSION, VERSION_REVISION, UNLOCK, NOERASE, NOBURN, CRC, BYTEWRITE,
     VSD, PSID, BSN, IMAGE, GUID, GUIDS, SILENT, USE_IMAGE_PS, NOFS, SKIP_IS, YES, BYTE_MODE, EXTENDED_HELP, HELP,
-    JSON,
+    JSON, LIST_SUPPORTED,
 };
 
 using Switch = cli::Switch<Action>;
@@ -60,9 +60,11 @@ const Switch SWITCHES[] = {
     {"--hh", first(4), false, Action::EXTENDED_HELP},
     {"-help", LEADING, false, Action::HELP},
     {"--h", first(3), false, Action::HELP},
-    // Additions go last and match whole: a word that none of the forms above
-    // takes (none reaches "--j"), so no switch or abbreviation changes meaning.
+    // Additions go last and match whole: words that none of the forms above
+    // takes (only "--h" and "--hh" begin with "--", and neither reaches "--j"
+    // or "--l"), so no switch or abbreviation changes meaning.
     {"--json", exact(), false, Action::JSON},
+    {"--list-supported", exact(), false, Action::LIST_SUPPORTED},
 };
 
 const cli::SwitchTexts SWITCH_TEXTS = {fwburn_msg::INVALID_SWITCH, fwburn_msg::MISSED_PARAMETER, nullptr};
@@ -150,6 +152,7 @@ int apply_switch(const Switch& sw, const cli::Given& given, cli::Args& args, Bur
         return 1;
     case Action::HELP: print_usage(); return 1;
     case Action::JSON: o.json = true; break;
+    case Action::LIST_SUPPORTED: o.list_supported = true; break;
     }
     return CONTINUE;
 }

@@ -184,6 +184,41 @@ TEST_F(ImageCommands, JsonIsOnlyForQueryAndVerify) {
     EXPECT_EQ(r.out, "*** ERROR *** Command \"rb\" has no JSON form (--json is for query and verify).\n");
 }
 
+// The listing's text form rebuilt from its JSON by a real parser, then the
+// parts it lists: the catalogue's adapters whose flash fwburn drives.
+const char* const SUPPORTED_TEXT_FROM_JSON = R"py(import json, sys
+d = json.load(sys.stdin)
+print("Adapters:")
+print("  %-9s %-10s %-9s %-15s %s" % ("PART", "DEVICE ID", "FLASH", "IMAGE", "PORTS"))
+for a in d["adapters"]:
+    print("  %-9s %-10u %-9s %-15s %d" % (a["part"], a["device_id"], a["flash"], a["image"], a["ports"]))
+print("\nFlash parts:")
+for p in d["flash_parts"]:
+    if p["kind"] == "parallel":
+        print("  parallel  CFI command set 0x%04x (%s), write buffer up to %u bytes" % (
+            p["cfi_command_set"], p["style"], p["max_write_buffer"]))
+    else:
+        print("  spi       electronic signature 0x%02x: %u KiB a device, up to %u devices, %u KiB sectors" % (
+            p["signature"], p["device_size"] // 1024, p["max_devices"], p["sector_size"] // 1024))
+print(json.dumps(sorted(a["part"] for a in d["adapters"])), end="")
+)py";
+
+TEST_F(ImageCommands, TheSupportedListComesInTextAndJson) {
+    expect_json_rebuilds_text("fwburn", {"--list-supported"}, 0, SUPPORTED_TEXT_FROM_JSON,
+                              R"(["VT23108", "VT24204", "VT25204", "VT25208", "VT25408", "VT25418", "VT25428", )"
+                              R"("VT25448", "VT25468", "VT25488", "VT26428", "VT26448", "VT26478"])");
+    const RunResult text = run("fwburn", {"--list-supported"});
+    EXPECT_NE(text.out.find("  VT23108   23108      parallel  failsafe        2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  spi       electronic signature 0x15: 4096 KiB a device, up to 4 devices, 64 KiB "
+                            "sectors\n"),
+              std::string::npos)
+        << text.out;
+    const RunResult with_command = run("fwburn", {"--list-supported", "q"});
+    EXPECT_EQ(with_command.status, 1);
+    EXPECT_EQ(with_command.out, "*** ERROR *** No command is allowed with --list-supported.\n");
+    EXPECT_EQ(run("fwburn", {"--list", "q"}).out, "*** ERROR *** Invalid switch \"--list\" is specified.\n");
+}
+
 TEST_F(ImageCommands, FailuresEndWithStatus1) {
     HcaImage bad_crc = build_hca_image();
     bad_crc.set_word(bad_crc.images[0].find(1).crc_at(), 0);

@@ -28,6 +28,15 @@ inline constexpr char NO_COMMAND_WITH_CLEAR[] =
     "*** ERROR *** No command is allowed when -clear_semaphore flag is given.\n";
 inline constexpr char NO_COMMAND[] = "*** ERROR *** No command given. See help for details.\n";
 inline constexpr char INVALID_COMMAND[] = "*** ERROR *** Invalid command \"%s\".\n";
+inline constexpr char NO_COMMAND_WITH_LIST[] = "*** ERROR *** No command is allowed with --list-supported.\n";
+// --list-supported
+inline constexpr char SUPPORTED_ADAPTERS[] = "Adapters:\n";
+inline constexpr char SUPPORTED_ADAPTER_HEADER[] = "  %-9s %-10s %-9s %-15s %s\n";
+inline constexpr char SUPPORTED_ADAPTER_ROW[] = "  %-9s %-10u %-9s %-15s %d\n";
+inline constexpr char SUPPORTED_PARTS[] = "\nFlash parts:\n";
+inline constexpr char SUPPORTED_CFI_ROW[] = "  parallel  CFI command set 0x%04x (%s), write buffer up to %u bytes\n";
+inline constexpr char SUPPORTED_SPI_ROW[] =
+    "  spi       electronic signature 0x%02x: %u KiB a device, up to %u devices, %u KiB sectors\n";
 inline constexpr char NO_JSON_FORM[] = "*** ERROR *** Command \"%s\" has no JSON form (--json is for query and verify).\n";
 inline constexpr char REQUIRES[] = "*** ERROR *** Command \"%s\" requires %s to be specified";
 inline constexpr char REQUIRES_END[] = ".\n";

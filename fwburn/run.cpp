@@ -15,6 +15,7 @@
 #include "fwburn/image/file_image.h"
 #include "fwburn/messages.h"
 #include "fwburn/platform/interrupts.h"
+#include "fwburn/supported_parts.h"
 
 namespace {
 
@@ -49,6 +50,14 @@ int run_sequence(int argc, char** argv, RunResources& res) {
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed != GO_ON) return parsed;
     const BurnOptions& o = cl.options;
+    if (o.list_supported) {
+        if (cl.has_command) {
+            printf(fwburn_msg::NO_COMMAND_WITH_LIST);
+            return 1;
+        }
+        print_supported(o.json);
+        return 0;
+    }
 
     const CommandInfo* command = nullptr;
     if (o.clear_semaphore) {

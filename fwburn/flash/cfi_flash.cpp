@@ -8,6 +8,7 @@
 #include "devaccess/cr_space.h"
 #include "devaccess/flash_commands.h"
 #include "fwburn/flash/amd_command_set.h"
+#include "fwburn/flash/flash_parts.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/flash/intel_command_set.h"
@@ -198,16 +199,15 @@ bool CfiFlash::probe_flash() {
     geometry_.total_size = cfi_.device_size;
     geometry_.command_set = cfi_.primary_command_set;
 
-    constexpr uint32_t MAX_BUFFER = 32;
-    if (cfi_.write_buffer_size > MAX_BUFFER)
-        return fail(fwburn_flash_msg::ERR_CFI_BUFFER_SIZE, int(cfi_.write_buffer_size), int(MAX_BUFFER));
+    if (cfi_.write_buffer_size > CFI_MAX_WRITE_BUFFER)
+        return fail(fwburn_flash_msg::ERR_CFI_BUFFER_SIZE, int(cfi_.write_buffer_size), int(CFI_MAX_WRITE_BUFFER));
     if (geometry_.region_count > 1 && !is_boot_block(geometry_)) return fail(fwburn_flash_msg::ERR_CFI_SECTOR_SIZES);
 
     switch (cfi_.primary_command_set) {
-    case 2:
+    case CFI_COMMAND_SET_AMD:
         command_set_ = std::make_unique<AmdCommandSet>(*this, scratchpad_);
         break;
-    case 1:
+    case CFI_COMMAND_SET_INTEL:
         if (options_.byte_write || cfi_.write_buffer_size == 0)
             command_set_ = std::make_unique<IntelByteCommandSet>(*this);
         else

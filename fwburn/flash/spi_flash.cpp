@@ -4,6 +4,7 @@
 #include "devaccess/cr_space.h"
 #include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_kinds.h"
+#include "fwburn/flash/flash_parts.h"
 #include "fwburn/flash/flash_messages.h"
 
 namespace {
@@ -123,8 +124,9 @@ bool SerialSpiFlash::probe_flash() {
         uint8_t v = 0;
         if (!select_bank(i) || !read_signature(spi_ins::READ_SIGNATURE, v)) return false;
         if (v == 0xFF) break;  // no device answers here or further on
-        if (v < 0x10 || v > 0x15) return fail(fwburn_flash_msg::ERR_SPI_SIGNATURE, v, int(i));
-        const uint32_t size = 1u << (v + 1);
+        if (v < SPI_SIGNATURE_FIRST || v > SPI_SIGNATURE_LAST)
+            return fail(fwburn_flash_msg::ERR_SPI_SIGNATURE, v, int(i));
+        const uint32_t size = spi_device_size(v);
         if (found == 0) device_size = size;
         else if (size != device_size)
             return fail(fwburn_flash_msg::ERR_SPI_SIZES_DIFFER, int(i), size, int(i) - 1, device_size);

@@ -1,0 +1,6 @@
+// fwburn's list of what it serves: the adapters of the device catalogue whose
+// flash it drives, and the flash parts its drivers know.
+#pragma once
+
+// Prints the list as text, or as one JSON object on one line.
+void print_supported(bool json);
