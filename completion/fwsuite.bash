@@ -64,7 +64,8 @@ _fwsuite_fwburn() {
     esac
     if [[ $_fwsuite_cur == -* ]]; then
         _fwsuite_words "-device -image -guid -guids -bsn -vsd -psid -use_image_ps -nofs -skip_is -dual_image
-            -silent -yes -crc -clear_semaphore -byte_mode -bytewrite -unlock -noerase -noburn -v -vv -help -hh"
+            -silent -yes -crc -clear_semaphore -byte_mode -bytewrite -unlock -noerase -noburn -v -vv -help -hh
+            --json --list-supported"
     elif [[ $(_fwsuite_positionals "$valued") == 0 ]]; then
         _fwsuite_words "burn bb query verify rw rb ww wwne wb wbne erase ri dc cfi clear_semaphore"
     else
@@ -81,7 +82,7 @@ _fwsuite_eeburn() {
     esac
     if [[ $_fwsuite_cur == -* ]]; then
         _fwsuite_words "-device -image -guid -sysguid -bsn -ndesc -fx3_i2c -pe_i2c -se_i2c -nofs -yes -s -v -vv
-            -help -hh"
+            -help -hh --json --list-supported"
     elif [[ $(_fwsuite_positionals "$valued") == 0 ]]; then
         _fwsuite_words "burn bb query verify rb ri"
     else
@@ -94,7 +95,7 @@ _fwsuite_netburn() {
         -f) _fwsuite_files; return ;;
         -s | -g | -m | -V) return ;;
     esac
-    [[ $_fwsuite_cur == -* ]] && _fwsuite_words "-f -s -g -n -m -c -V -l -d -D -version -vv -help"
+    [[ $_fwsuite_cur == -* ]] && _fwsuite_words "-f -s -g -n -m -c -V -l -d -D -version -vv -help --json"
 }
 
 _fwsuite_fwgen() {
@@ -130,6 +131,14 @@ _fwsuite_register_tool() {
         _fwsuite_device
     elif [[ $1 == i2c ]] && ((count == 1)); then
         _fwsuite_words "r w"
+    fi
+}
+
+_fwsuite_vdt() {
+    if ((COMP_CWORD == 1)); then
+        _fwsuite_words "status --json"
+    elif ((COMP_CWORD == 2)) && [[ ${COMP_WORDS[1]} == --json ]]; then
+        _fwsuite_words "status"
     fi
 }
 
@@ -188,7 +197,7 @@ _fwsuite() {
     ((COMP_CWORD > 0)) && _fwsuite_prev=${COMP_WORDS[COMP_CWORD - 1]}
     local program=${COMP_WORDS[0]##*/}
     case $program in
-        fwburn | eeburn | netburn | fwgen | vtsim | korvasim | runsvc) "_fwsuite_$program" ;;
+        fwburn | eeburn | netburn | fwgen | vdt | vtsim | korvasim | runsvc) "_fwsuite_$program" ;;
         vread | vwrite | vdtdump | i2c) _fwsuite_register_tool "$program" ;;
     esac
     return 0

@@ -175,6 +175,8 @@ TEST(Package, BashCompletesEachProgramsSwitchesCommandsAndSimulatedDevices) {
         {{"vtsim", "fault", "hca0", "power-"}, "power-cut-after\npower-on\n"},
         {{"korvasim", "--split", ""}, "hca0\nsw1\n"},
         {{"netburn", "-ver"}, "-version\n"},
+        {{"fwburn", "--l"}, "--list-supported\n"},
+        {{"vdt", "--json", ""}, "status\n"},
         {{"runsvc", "-"}, "-b\n-i\n-k\n-r\n-u\n"},
     };
     for (const auto& c : cases)
