@@ -254,7 +254,7 @@ void RomInterface::AddAddress(std::string& request, int op, uint32_t address, ui
         KORVA_FAIL(netburn_msg::ERR_MULTI_MAX, multi_max_, active_.size(), request.c_str(), server_.printed().c_str());
     uint32_t offset = 0;
     uint8_t device = 0;
-    convertor_->Addr2OffsetDev(address, offset, device);
+    Addr2OffsetDev(*convertor_, address, offset, device);
     request += format_text("0x%x ", unsigned(device));
     if (op != OP_ERASE_SECTOR) request += std::to_string(size) + " ";
     request += format_text("0x%x ", offset);
