@@ -67,7 +67,7 @@ std::string verify_json(const JsonSource& src, const SwitchVerify& v, bool ok, c
     return o.str();
 }
 
-void print_supported(bool json) {
+void print_supported_switches(bool json) {
     JsonArray rows;
     if (!json) {
         fputs(eeburn_msg::SUPPORTED_TITLE, stdout);

@@ -19,4 +19,4 @@ struct JsonSource {
 std::string query_json(const JsonSource& src, const SwitchQuery& q, std::optional<uint32_t> device_id);
 std::string verify_json(const JsonSource& src, const SwitchVerify& v, bool ok, const std::string& error);
 // The switches of the device catalogue.
-void print_supported(bool json);
+void print_supported_switches(bool json);

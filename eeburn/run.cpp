@@ -21,7 +21,7 @@ int run_sequence(int argc, char** argv) {
     const EeburnOptions& o = cl.options;
     if (o.list_supported) {
         if (cl.has_command) return error(eeburn_msg::NO_COMMAND_WITH_LIST);
-        print_supported(o.json);
+        print_supported_switches(o.json);
         return 0;
     }
     if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);

@@ -55,7 +55,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
             printf(fwburn_msg::NO_COMMAND_WITH_LIST);
             return 1;
         }
-        print_supported(o.json);
+        print_supported_parts(o.json);
         return 0;
     }
 

@@ -31,7 +31,7 @@ constexpr uint32_t SPI_DEVICES = SerialSpiFlash::MAX_BANK + 1;
 
 }  // namespace
 
-void print_supported(bool json) {
+void print_supported_parts(bool json) {
     JsonArray adapters, parts;
     if (!json) {
         fputs(fwburn_msg::SUPPORTED_ADAPTERS, stdout);

@@ -3,4 +3,4 @@
 #pragma once
 
 // Prints the list as text, or as one JSON object on one line.
-void print_supported(bool json);
+void print_supported_parts(bool json);
