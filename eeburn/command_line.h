@@ -11,12 +11,14 @@
 
 #include "common/cli_commands.h"
 
+namespace eeburn {
+
 enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
 
 struct RunContext;
 // A command's work: the exit status, after its messages.
 using CommandHandler = int (*)(RunContext& run);
-using EeburnCommandInfo = cli::Command<CommandHandler>;
+using CommandInfo = cli::Command<CommandHandler>;
 
 struct EeburnOptions {
     std::string device;
@@ -29,7 +31,7 @@ struct EeburnOptions {
     uint32_t secondary = 0;
 };
 
-struct EeburnCommandLine {
+struct CommandLine {
     EeburnOptions options;
     bool has_command = false;
     std::string command;
@@ -37,13 +39,15 @@ struct EeburnCommandLine {
 };
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
-int parse_command_line(int argc, char** argv, EeburnCommandLine& out);
+int parse_command_line(int argc, char** argv, CommandLine& out);
 // The help entries of the commands, in the order given.
 std::string command_summary(std::span<const int> order);
-const EeburnCommandInfo* find_command(const std::string& word);
+const CommandInfo* find_command(const std::string& word);
 unsigned input_state(const EeburnOptions& options);
 // False after printing the message.
-bool CheckCommandInputs(const EeburnCommandInfo& command, unsigned state);
-bool CheckMaxCmdArguments(const EeburnCommandInfo& command, int count);
+bool CheckCommandInputs(const CommandInfo& command, unsigned state);
+bool CheckMaxCmdArguments(const CommandInfo& command, int count);
 
 void print_help(bool extended);
+
+}  // namespace eeburn

@@ -10,16 +10,18 @@
 #include "eeburn/messages.h"
 #include "eeburn/burn/switch_burner.h"
 
+namespace eeburn {
+
 namespace {
 
 int run_sequence(int argc, char** argv) {
     if (argc < 2) print_help(false);
-    EeburnCommandLine cl;
+    CommandLine cl;
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed >= 0) return parsed;
     const EeburnOptions& o = cl.options;
     if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);
-    const EeburnCommandInfo* command = find_command(cl.command);
+    const CommandInfo* command = find_command(cl.command);
     if (!command) return error(format_text(eeburn_msg::INVALID_COMMAND, cl.command.c_str()));
     if (!CheckCommandInputs(*command, input_state(o))) return 1;
     if (!CheckMaxCmdArguments(*command, int(cl.params.size()))) return 1;
@@ -55,3 +57,5 @@ int run_eeburn(int argc, char** argv) {
     fflush(stdout);
     return status;
 }
+
+}  // namespace eeburn

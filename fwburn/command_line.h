@@ -10,6 +10,8 @@
 #include "fwburn/command_context.h"
 #include "fwburn/command_table.h"
 
+namespace fwburn {
+
 struct CommandLine {
     BurnOptions options;
     std::string command;  // the command word as typed; empty when none
@@ -33,3 +35,5 @@ bool parse_guid(const char* text, uint64_t& guid);
 // The four GUIDs that a board serial number stands for; prints the format or
 // range message on failure.
 bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]);
+
+}  // namespace fwburn

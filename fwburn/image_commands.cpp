@@ -12,6 +12,8 @@
 #include "fwburn/image/verify.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 bool run_verify(CommandContext& ctx) {
     VerifyResult result;
     LastError err;
@@ -109,3 +111,5 @@ bool run_dc(CommandContext& ctx) {
     printf(fwburn_msg::DC_FAILED, fwburn_msg::ERR_DC_DISABLED);
     return false;
 }
+
+}  // namespace fwburn

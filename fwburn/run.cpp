@@ -16,6 +16,8 @@
 #include "fwburn/messages.h"
 #include "fwburn/platform/interrupts.h"
 
+namespace fwburn {
+
 namespace {
 
 // Write the warning without stdio: the signal may arrive in the middle of a printf.
@@ -136,3 +138,5 @@ int run_fwburn(int argc, char** argv) {
     fflush(stdout);
     return status;
 }
+
+}  // namespace fwburn

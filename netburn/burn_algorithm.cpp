@@ -12,16 +12,16 @@
 
 #define KORVA_UNIT "burnalgorithm"
 
-ProgressLine::ProgressLine(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
+BurnProgress::BurnProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
 
-void ProgressLine::advance(uint64_t bytes) {
+void BurnProgress::advance(uint64_t bytes) {
     done_ += bytes;
     show(false);
 }
 
-void ProgressLine::done() { show(true); }
+void BurnProgress::done() { show(true); }
 
-void ProgressLine::show(bool complete) {
+void BurnProgress::show(bool complete) {
     const char spin = netburn_msg::PROGRESS_SPINNER[spin_++ % (sizeof netburn_msg::PROGRESS_SPINNER - 1)];
     if (complete) {
         printf(netburn_msg::PROGRESS_DONE, spin, label_.c_str());
@@ -110,7 +110,7 @@ void GenericBurn::Burn(FwImage& image) {
         return;
     }
     printf(netburn_msg::GENERIC_BURNING);
-    ProgressLine progress(netburn_msg::LABEL_BURNING, image.TotalSize());
+    BurnProgress progress(netburn_msg::LABEL_BURNING, image.TotalSize());
     rom_.Start();
     for (const auto& [address, section] : image.Sections()) {
         BurnSection(image, address, section.bytes, address);

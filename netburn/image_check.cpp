@@ -18,6 +18,9 @@
 
 #define KORVA_UNIT "fwimage"
 
+using namespace fwburn;
+using namespace eeburn;
+
 namespace {
 
 // An adapter copy in memory as the verify walk reads a flash.

@@ -226,7 +226,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     const char* name = copy_name(copy);
     const int other = 1 - copy;
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
         rom_.Write(image.SignatureAddr(copy), zero_word(), true);
         p.done();
     }
@@ -234,7 +234,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
         const std::vector<uint32_t> sectors = image.FirstImageSectors();
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        ProgressLine p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
         const uint32_t shift = image.ImageAddr(copy) - image.ImageAddr(0);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
@@ -245,17 +245,17 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     }
     {
         const FwSection& ps = image.SectionAt(image.PsAddr(copy));
-        ProgressLine p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
         BurnSection(image, ps.address, ps.bytes, ps.address);
         p.done();
     }
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
         rom_.Write(image.SignatureAddr(copy), signature_word(), true);
         p.done();
     }
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
         rom_.Write(image.SignatureAddr(other), zero_word(), true);
         p.done();
     }

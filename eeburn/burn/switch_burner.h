@@ -15,6 +15,8 @@
 #include "eeburn/image/eeprom_image_file.h"
 
 // Field values the user gave, by field id.
+namespace eeburn {
+
 using UserFields = std::map<uint32_t, std::vector<uint8_t>>;
 
 class SwitchBurner : public LastError {
@@ -49,3 +51,5 @@ private:
     FILE* out_;
     FILE* in_;
 };
+
+}  // namespace eeburn

@@ -9,6 +9,8 @@
 #include "hcaimage/hca_layout.h"
 #include "fwburn/image/image_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 // The walk's failures are printed where they happen and kept as the error text,
@@ -210,3 +212,5 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
     if (!primary_ok) err = primary_err;
     return primary_ok && secondary_ok;
 }
+
+}  // namespace fwburn

@@ -12,6 +12,8 @@
 #include "hcaimage/prolog_layout.h"
 
 // Where the walk prints its lines, and whether each OK line shows its CRC.
+namespace fwburn {
+
 struct VerifyOutput {
     MessageSink* out = &MessageSink::standard();
     bool print_crc = false;
@@ -56,3 +58,5 @@ bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layou
 // failsafe burn uses it, silently, on the flash.
 bool verify_pointed_image(ImageSource& src, uint32_t ps_address, const char* prefix, VerifyResult& result,
                           LastError& err, const VerifyOutput& output = {});
+
+}  // namespace fwburn

@@ -20,6 +20,8 @@
 #include "sim/sim_dir.h"
 #include "tests/fuzz/fuzz_files.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct Board {
