@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/cli_commands.h"
+#include "common/cli_switches.h"
 
 namespace eeburn {
 
@@ -31,12 +32,7 @@ struct EeburnOptions {
     uint32_t secondary = 0;
 };
 
-struct CommandLine {
-    EeburnOptions options;
-    bool has_command = false;
-    std::string command;
-    std::vector<std::string> params;
-};
+using CommandLine = cli::CommandLine<EeburnOptions>;
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
 int parse_command_line(int argc, char** argv, CommandLine& out);

@@ -11,6 +11,7 @@
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/verify.h"
 #include "hcaimage/hca_layout.h"
+#include "hcaimage/prolog_layout.h"
 #include "netburn/korva_error.h"
 #include "netburn/messages.h"
 #include "netburn/rom_interface.h"
