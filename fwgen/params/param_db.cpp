@@ -4,7 +4,7 @@
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/perl_bridge.h"
 
-ParamDb::ParamDb(const RunSettings& settings, FwgenOutput& out)
+ParamDb::ParamDb(const RunSettings& settings, MessageSink& out)
     : settings_(settings), out_(out), definitions_(std::make_unique<DefinitionsReader>(*this)) {}
 // The interpreter goes first: its destruction may still run Perl code on the store.
 ParamDb::~ParamDb() { perl_.reset(); }

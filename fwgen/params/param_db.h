@@ -14,7 +14,7 @@
 #include "fwgen/params/param_group.h"
 
 class DefinitionsReader;
-class FwgenOutput;
+class MessageSink;
 class MultiFile;
 class OutputFiles;
 class PerlBridge;
@@ -24,7 +24,7 @@ class ParamDb : public LastError {
 public:
     // The store, its parameters, definitions reader and interpreter read the
     // run's settings and print through its output; both outlive the store.
-    ParamDb(const RunSettings& settings, FwgenOutput& out);
+    ParamDb(const RunSettings& settings, MessageSink& out);
     ~ParamDb();
     ParamDb(const ParamDb&) = delete;
     ParamDb& operator=(const ParamDb&) = delete;
@@ -87,7 +87,7 @@ public:
     bool write_conf(const std::string& path, bool no_defaults, OutputFiles* files = nullptr);
 
     const RunSettings& settings() const { return settings_; }
-    FwgenOutput& out() const { return out_; }
+    MessageSink& out() const { return out_; }
 
     // The definitions parser state, kept for the built-in declarations.
     DefinitionsReader& definitions() { return *definitions_; }
@@ -97,7 +97,7 @@ public:
 private:
     bool write_conf_file(const std::string& path, bool no_defaults, OutputFiles& files);
     const RunSettings& settings_;
-    FwgenOutput& out_;
+    MessageSink& out_;
     std::unique_ptr<DefinitionsReader> definitions_;
     std::unique_ptr<PerlBridge> perl_;
     std::vector<std::unique_ptr<ParamGroup>> owned_groups_;
