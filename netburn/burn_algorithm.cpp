@@ -7,7 +7,7 @@
 #include "common/crc16.h"
 #include "devaccess/device_catalog.h"
 #include "hcaimage/hca_layout.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"

@@ -4,7 +4,7 @@
 #include "common/be_words.h"
 #include "hcaimage/hca_layout.h"
 #include "netburn/burn_algorithm.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"
