@@ -273,10 +273,10 @@ bool Eeprom::read(uint8_t i2cAddress, uint32_t offset, uint32_t size, std::vecto
 }
 
 bool Eeprom::writeLinear(uint32_t address, const std::vector<uint8_t>& data) {
-    std::vector<EepromSegment> segments;
+    std::vector<swimage::EepromSegment> segments;
     if (!linearSegments(address, uint32_t(data.size()), segments)) return false;
     size_t pos = 0;
-    for (const EepromSegment& s : segments) {
+    for (const swimage::EepromSegment& s : segments) {
         const std::vector<uint8_t> slice(data.begin() + long(pos), data.begin() + long(pos + s.size));
         if (!write(s.i2cAddress, s.offset, slice)) return false;
         pos += s.size;

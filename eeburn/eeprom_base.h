@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "eeburn/address_convertor.h"
+#include "swimage/address_convertor.h"
 
 class EepromBase : public LastError {
 public:
@@ -23,8 +23,8 @@ public:
     virtual bool readLinear(uint32_t address, uint32_t size, std::vector<uint8_t>& out);
 
     // Not owned; null for none.
-    virtual void setConvertor(const AddressConvertor* convertor) { conv_ = convertor; }
-    virtual const AddressConvertor* convertor() const { return conv_; }
+    virtual void setConvertor(const swimage::AddressConvertor* convertor) { conv_ = convertor; }
+    virtual const swimage::AddressConvertor* convertor() const { return conv_; }
 
     // I2C addresses of the EEPROMs holding the primary and secondary copy; 0 = not known.
     virtual uint8_t primaryAddress() const { return primary_; }
@@ -34,10 +34,10 @@ public:
 
 protected:
     // The pieces of a linear range; fails without a convertor or outside its table.
-    bool linearSegments(uint32_t address, uint32_t size, std::vector<EepromSegment>& out);
+    bool linearSegments(uint32_t address, uint32_t size, std::vector<swimage::EepromSegment>& out);
 
 private:
-    const AddressConvertor* conv_ = nullptr;
+    const swimage::AddressConvertor* conv_ = nullptr;
     uint8_t primary_ = 0;
     uint8_t secondary_ = 0;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "eeburn/address_convertor.h"
+#include "swimage/address_convertor.h"
 #include "eeburn/eeprom_base.h"
 
 struct EepromSection {
@@ -31,7 +31,7 @@ struct SpecialField {
 
 struct EepromImage {
     std::vector<EepromSection> sections;
-    AddressConvertor convertor;  // from the boot section's EEPROM table
+    swimage::AddressConvertor convertor;  // from the boot section's EEPROM table
     std::map<uint32_t, SpecialField> fields;
 
     EepromImage() = default;

@@ -54,7 +54,7 @@ TEST_P(EepromTest, RoundTripsOnEepromsOfEachSize) {
         EXPECT_EQ(bits[2], 0xFF);
     }
     // Linear access runs across the EEPROM boundary through a convertor.
-    AddressConvertor c;
+    swimage::AddressConvertor c;
     const uint32_t table[8] = {0x50002000, 0x51004000};
     c.init(table);
     e.setConvertor(&c);

@@ -8,7 +8,7 @@ void dumpImage(FILE* file, const EepromImage& image, bool convert) {
             write_img_block(file, name.c_str(), s.offset, s.i2cAddress, s.bytes.data(), s.bytes.size());
             continue;
         }
-        const std::vector<EepromSegment> pieces = image.convertor.split(s.linear, uint32_t(s.bytes.size()));
+        const std::vector<swimage::EepromSegment> pieces = image.convertor.split(s.linear, uint32_t(s.bytes.size()));
         size_t pos = 0;
         for (size_t i = 0; i < pieces.size(); ++i) {
             const std::string block = pieces.size() == 1 ? name : format_text("%s-%d", name.c_str(), int(i));

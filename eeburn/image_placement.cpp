@@ -5,6 +5,8 @@
 #include "eeburn/messages.h"
 #include "swimage/switch_layout.h"
 
+using namespace swimage;
+
 namespace {
 
 // An EEPROM offset is two bytes on the bus.

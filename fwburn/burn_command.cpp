@@ -13,7 +13,6 @@
 #include "fwburn/image/file_image.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/verify.h"
-#include "fwburn/settings.h"
 
 namespace {
 
@@ -34,13 +33,13 @@ void print_version(const char* label, const ImageInfo& info) {
 }
 
 // burn -nofs and bb: the whole buffer at flash address 0, invariant sector included.
-bool plain_burn(FlashDevice& flash, const std::vector<uint8_t>& image, bool block_burn, bool silent) {
+bool plain_burn(FlashDevice& flash, const std::vector<uint8_t>& image, bool block_burn, const BurnOptions& o) {
     printf("\n");
     if (block_burn) printf(fwburn_burn_msg::BLOCK_BURN);
     printf(fwburn_burn_msg::NOT_FAILSAFE);
     LastError err;
-    if (!ask(fwburn_burn_msg::Q_ARE_YOU_SURE, err)) return false;
-    if (!write_with_progress(flash, 0, image.data(), uint32_t(image.size()), !silent, err)) {
+    if (!ask(fwburn_burn_msg::Q_ARE_YOU_SURE, o, err)) return false;
+    if (!write_with_progress(flash, 0, image.data(), uint32_t(image.size()), !o.silent, err)) {
         printf(fwburn_burn_msg::NON_FAILSAFE_FAILED, err.err());
         return false;
     }
@@ -98,13 +97,13 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
             return false;
         }
         printf(fwburn_burn_msg::NO_FLASH_VSD_WARNING);
-        if (!ask(fwburn_burn_msg::Q_BLANK_VSD, err)) return false;
+        if (!ask(fwburn_burn_msg::Q_BLANK_VSD, o, err)) return false;
     }
 
     print_version(fwburn_burn_msg::CURRENT_VERSION, current);
     print_version(fwburn_burn_msg::NEW_VERSION, image);
 
-    ImagePatch patch(file.data(), question_mode(), MessageSink::standard());
+    ImagePatch patch(file.data(), question_mode(o), MessageSink::standard());
     const bool interactive = o.guids_given && isatty(STDIN_FILENO);
     if (!patch.patch_guids(o.guids_given ? o.guids : nullptr, current.info_read ? current.guids : nullptr,
                            interactive, ctx.port_count, image.failsafe, images))
@@ -144,7 +143,7 @@ bool run_burn(CommandContext& ctx) {
 
     FlashDevice& flash = *ctx.flash;
     std::vector<uint8_t>& data = ctx.image->data();
-    if (!o.failsafe) return plain_burn(flash, data, false, o.silent);
+    if (!o.failsafe) return plain_burn(flash, data, false, o);
     if (!image.failsafe) {
         printf(fwburn_burn_msg::SHORT_IMAGE_FAILSAFE);
         return false;
@@ -154,7 +153,7 @@ bool run_burn(CommandContext& ctx) {
     fs.single_image = o.single_image;
     fs.show_progress = !o.silent;
     fs.skip_is = o.skip_is;
-    fs.questions = question_mode();
+    fs.questions = question_mode(o);
     LastError err;
     if (failsafe_burn(flash, data, fs, err)) return true;
     if (!flash.err_text().empty())
@@ -164,4 +163,4 @@ bool run_burn(CommandContext& ctx) {
     return false;
 }
 
-bool run_bb(CommandContext& ctx) { return plain_burn(*ctx.flash, ctx.image->data(), true, ctx.options.silent); }
+bool run_bb(CommandContext& ctx) { return plain_burn(*ctx.flash, ctx.image->data(), true, ctx.options); }

@@ -9,7 +9,6 @@
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
 #include "fwburn/run.h"
-#include "fwburn/settings.h"
 #include "tests/support/hca_image.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/in_process.h"

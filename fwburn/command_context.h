@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "hcaimage/hca_layout.h"
+#include "fwburn/burn_options.h"
 
 class FlashDevice;
 class FileImage;
@@ -36,26 +36,6 @@ enum CommandId {
     CMD_RI = 13,
     CMD_CFI = 14,
     CMD_CLEAR_SEMAPHORE = 15,
-};
-
-// The run options that the switches fill. Texts are empty when not given; the
-// VSD and PSID have their own given-flags because an empty text may be given.
-struct BurnOptions {
-    std::string device;  // -device; empty = none
-    std::string image;   // -image; empty = none
-    std::string vsd;     // -vsd, -vsd1
-    bool vsd_given = false;
-    std::string psid;  // -psid, -vsd2
-    bool psid_given = false;
-    uint64_t guids[GUID_COUNT] = {0, 0, 0, 0};  // -guid, -guids, -bsn
-    bool guids_given = false;
-    bool silent = false;           // -silent: no progress display
-    bool use_image_ps = false;     // -use_image_ps: keep the image's VSD/PSID
-    bool failsafe = true;          // cleared by -nofs
-    bool skip_is = false;          // -skip_is: may skip the invariant sector
-    bool single_image = true;      // cleared by -dual_image (alternating locations otherwise)
-    bool clear_semaphore = false;  // -clear_semaphore
-    bool json = false;             // --json: query answers with one JSON object
 };
 
 struct CommandContext {

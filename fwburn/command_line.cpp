@@ -6,20 +6,15 @@
 #include <cstring>
 
 #include "common/board_serial.h"
+#include "common/cli_switches.h"
+#include "common/message_sink.h"
 #include "common/numbers.h"
 #include "fwburn/help_text.h"
 #include "fwburn/messages.h"
-#include "fwburn/settings.h"
 
 namespace {
 
 // ---- Switches ----
-
-enum class Match {
-    EXACT,   // the whole argument equals the word
-    PREFIX,  // the argument is a leading part of the word, at least "-x"
-    FIRST,   // the argument's first `length` characters equal the word's
-};
 
 enum class Action {
     DUAL_IMAGE, CLEAR_SEMAPHORE, DEVICE, VERSION, VERSION_REVISION, UNLOCK, NOERASE, NOBURN, CRC, BYTEWRITE,
@@ -27,67 +22,50 @@ enum class Action {
     JSON,
 };
 
-struct Switch {
-    const char* word;
-    Match match;
-    size_t length;     // for Match::FIRST
-    bool takes_param;
-    Action action;
-};
+using Switch = cli::Switch<Action>;
+using cli::exact;
+using cli::first;
+
+// A leading part of the word, at least "-x".
+constexpr cli::Match LEADING = cli::leading(2);
 
 // Matched in this order; the order decides between overlapping forms (-unlock
 // before -u, -device before nothing else starting with -d).
 const Switch SWITCHES[] = {
-    {"-dual_image", Match::EXACT, 0, false, Action::DUAL_IMAGE},
-    {"-clear_semaphore", Match::EXACT, 0, false, Action::CLEAR_SEMAPHORE},
-    {"-device", Match::PREFIX, 0, true, Action::DEVICE},
-    {"-v", Match::EXACT, 0, false, Action::VERSION},
-    {"-vv", Match::EXACT, 0, false, Action::VERSION_REVISION},
-    {"-unlock", Match::EXACT, 0, false, Action::UNLOCK},
-    {"-noerase", Match::EXACT, 0, false, Action::NOERASE},
-    {"-noburn", Match::EXACT, 0, false, Action::NOBURN},
-    {"-crc", Match::EXACT, 0, false, Action::CRC},
-    {"-bytewrite", Match::EXACT, 0, false, Action::BYTEWRITE},
-    {"-vsd", Match::EXACT, 0, true, Action::VSD},
-    {"-vsd1", Match::EXACT, 0, true, Action::VSD},
-    {"-psid", Match::EXACT, 0, true, Action::PSID},
-    {"-vsd2", Match::EXACT, 0, true, Action::PSID},
-    {"-bsn", Match::EXACT, 0, true, Action::BSN},
-    {"-image", Match::PREFIX, 0, true, Action::IMAGE},
-    {"-guid", Match::EXACT, 0, true, Action::GUID},
-    {"-guids", Match::EXACT, 0, true, Action::GUIDS},
-    {"-silent", Match::PREFIX, 0, false, Action::SILENT},
-    {"-use_image_ps", Match::FIRST, 2, false, Action::USE_IMAGE_PS},
-    {"-nofs", Match::FIRST, 5, false, Action::NOFS},
-    {"-skip_is", Match::EXACT, 0, false, Action::SKIP_IS},
-    {"-yes", Match::PREFIX, 0, false, Action::YES},
-    {"-byte_mode", Match::EXACT, 0, false, Action::BYTE_MODE},
-    {"-hh", Match::FIRST, 3, false, Action::EXTENDED_HELP},
-    {"--hh", Match::FIRST, 4, false, Action::EXTENDED_HELP},
-    {"-help", Match::PREFIX, 0, false, Action::HELP},
-    {"--h", Match::FIRST, 3, false, Action::HELP},
+    {"-dual_image", exact(), false, Action::DUAL_IMAGE},
+    {"-clear_semaphore", exact(), false, Action::CLEAR_SEMAPHORE},
+    {"-device", LEADING, true, Action::DEVICE},
+    {"-v", exact(), false, Action::VERSION},
+    {"-vv", exact(), false, Action::VERSION_REVISION},
+    {"-unlock", exact(), false, Action::UNLOCK},
+    {"-noerase", exact(), false, Action::NOERASE},
+    {"-noburn", exact(), false, Action::NOBURN},
+    {"-crc", exact(), false, Action::CRC},
+    {"-bytewrite", exact(), false, Action::BYTEWRITE},
+    {"-vsd", exact(), true, Action::VSD},
+    {"-vsd1", exact(), true, Action::VSD},
+    {"-psid", exact(), true, Action::PSID},
+    {"-vsd2", exact(), true, Action::PSID},
+    {"-bsn", exact(), true, Action::BSN},
+    {"-image", LEADING, true, Action::IMAGE},
+    {"-guid", exact(), true, Action::GUID},
+    {"-guids", exact(), true, Action::GUIDS},
+    {"-silent", LEADING, false, Action::SILENT},
+    {"-use_image_ps", first(2), false, Action::USE_IMAGE_PS},
+    {"-nofs", first(5), false, Action::NOFS},
+    {"-skip_is", exact(), false, Action::SKIP_IS},
+    {"-yes", LEADING, false, Action::YES},
+    {"-byte_mode", exact(), false, Action::BYTE_MODE},
+    {"-hh", first(3), false, Action::EXTENDED_HELP},
+    {"--hh", first(4), false, Action::EXTENDED_HELP},
+    {"-help", LEADING, false, Action::HELP},
+    {"--h", first(3), false, Action::HELP},
     // Additions go last and match whole: a word that none of the forms above
     // takes (none reaches "--j"), so no switch or abbreviation changes meaning.
-    {"--json", Match::EXACT, 0, false, Action::JSON},
+    {"--json", exact(), false, Action::JSON},
 };
 
-bool matches(const Switch& sw, const char* arg) {
-    switch (sw.match) {
-    case Match::EXACT: return strcmp(arg, sw.word) == 0;
-    case Match::PREFIX: {
-        const size_t n = strlen(arg);
-        return n >= 2 && n <= strlen(sw.word) && strncmp(arg, sw.word, n) == 0;
-    }
-    case Match::FIRST: return strncmp(arg, sw.word, sw.length) == 0;
-    }
-    return false;
-}
-
-const Switch* find_switch(const char* arg) {
-    for (const Switch& sw : SWITCHES)
-        if (matches(sw, arg)) return &sw;
-    return nullptr;
-}
+const cli::SwitchTexts SWITCH_TEXTS = {fwburn_msg::INVALID_SWITCH, fwburn_msg::MISSED_PARAMETER, nullptr};
 
 void print_version(const char* program, bool with_revision) {
     printf(fwburn_msg::VERSION, program, fwburn_msg::FWBURN_VERSION);
@@ -100,40 +78,36 @@ void set_guids(BurnOptions& o, const uint64_t guids[GUID_COUNT]) {
     o.guids_given = true;
 }
 
-constexpr int CONTINUE = -1;
+constexpr int CONTINUE = cli::GO_ON;
 
-// Applies one switch; argv[i] is the switch, i moves past what it consumed.
-int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o) {
-    Settings& s = settings();
-    if (sw.takes_param && i + 1 >= argc) {
-        printf(fwburn_msg::MISSED_PARAMETER, sw.word);
-        return 1;
-    }
-    const char* param = sw.takes_param ? argv[++i] : nullptr;
+// Applies one switch; the arguments stand at its value, or at the switch
+// itself when it takes none, and move past whatever else it consumes.
+int apply_switch(const Switch& sw, const cli::Given& given, cli::Args& args, BurnOptions& o) {
+    const char* param = given.value.c_str();
     switch (sw.action) {
     case Action::DUAL_IMAGE: o.single_image = false; break;
     case Action::CLEAR_SEMAPHORE: o.clear_semaphore = true; break;
-    case Action::DEVICE: o.device = param; break;
-    case Action::VERSION: print_version(argv[0], false); return 0;
-    case Action::VERSION_REVISION: print_version(argv[0], true); return 0;
-    case Action::UNLOCK: s.unlock_bypass = true; break;
-    case Action::NOERASE: s.no_erase = true; break;
-    case Action::NOBURN: s.no_burn = true; break;
-    case Action::CRC: s.print_crc = true; break;
+    case Action::DEVICE: o.device = given.value; break;
+    case Action::VERSION: print_version(args.program(), false); return 0;
+    case Action::VERSION_REVISION: print_version(args.program(), true); return 0;
+    case Action::UNLOCK: o.unlock_bypass = true; break;
+    case Action::NOERASE: o.no_erase = true; break;
+    case Action::NOBURN: o.no_burn = true; break;
+    case Action::CRC: o.print_crc = true; break;
     case Action::BYTEWRITE:
         // The flash kind takes its programming mode when the device is opened.
         if (!o.device.empty()) {
             printf(fwburn_msg::BYTEWRITE_ORDER);
             return 1;
         }
-        s.byte_write = true;
+        o.byte_write = true;
         break;
     case Action::VSD:
-        o.vsd = param;
+        o.vsd = given.value;
         o.vsd_given = true;
         break;
     case Action::PSID:
-        o.psid = param;
+        o.psid = given.value;
         o.psid_given = true;
         break;
     case Action::BSN: {
@@ -142,7 +116,7 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
         set_guids(o, guids);
         break;
     }
-    case Action::IMAGE: o.image = param; break;
+    case Action::IMAGE: o.image = given.value; break;
     case Action::GUID: {
         uint64_t guid;
         if (!parse_guid(param, guid)) return 1;
@@ -154,12 +128,12 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
         // Each GUID must be followed by another argument: three more GUIDs, then the command.
         uint64_t guids[GUID_COUNT];
         for (int g = 0; g < GUID_COUNT; ++g) {
-            if (!parse_guid(argv[i], guids[g])) return 1;
-            if (i + 1 >= argc) {
+            if (!parse_guid(args.current(), guids[g])) return 1;
+            if (!args.has_next()) {
                 printf(fwburn_msg::FOUR_GUIDS);
                 return 1;
             }
-            if (g + 1 < GUID_COUNT) ++i;
+            if (g + 1 < GUID_COUNT) args.next();
         }
         set_guids(o, guids);
         break;
@@ -168,8 +142,8 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
     case Action::USE_IMAGE_PS: o.use_image_ps = true; break;
     case Action::NOFS: o.failsafe = false; break;
     case Action::SKIP_IS: o.skip_is = true; break;
-    case Action::YES: s.assume_yes = true; break;
-    case Action::BYTE_MODE: s.byte_mode = true; break;
+    case Action::YES: o.assume_yes = true; break;
+    case Action::BYTE_MODE: o.byte_mode = true; break;
     case Action::EXTENDED_HELP:
         print_usage();
         print_extended_help();
@@ -183,16 +157,19 @@ int apply_switch(const Switch& sw, int argc, char** argv, int& i, BurnOptions& o
 // ---- Commands ----
 
 // Names a set of input states: a command's needs or the state the user gave.
-const char* inputs_text(unsigned inputs) {
-    switch (inputs) {
-    case INPUT_NONE: return "neither a device nor an image file";
-    case INPUT_IMAGE: return "an image file";
-    case INPUT_DEVICE: return "a device";
-    case INPUT_IMAGE | INPUT_DEVICE: return "either an image file or a device";
-    case INPUT_BOTH: return "both an image file and a device";
-    }
-    return "";
-}
+const cli::InputsText INPUTS_TEXTS[] = {
+    {cli::INPUT_NONE, "neither a device nor an image file"},
+    {cli::INPUT_IMAGE, "an image file"},
+    {cli::INPUT_DEVICE, "a device"},
+    {cli::INPUT_IMAGE | cli::INPUT_DEVICE, "either an image file or a device"},
+    {cli::INPUT_BOTH, "both an image file and a device"},
+};
+
+const cli::CheckTexts CHECK_TEXTS = {
+    fwburn_msg::REQUIRES,      fwburn_msg::REQUIRES_BUT,      fwburn_msg::REQUIRES_END,
+    INPUTS_TEXTS,              INPUTS_TEXTS,                  fwburn_msg::TOO_MANY_ARGS,
+    fwburn_msg::UNKNOWN_INPUTS_ID, fwburn_msg::UNKNOWN_ARGS_ID,
+};
 
 // ---- Board serial numbers ----
 
@@ -243,58 +220,31 @@ constexpr uint32_t BSN_GUID_TYPE = 0x01;
 }  // namespace
 
 int parse_command_line(int argc, char** argv, CommandLine& out) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-') {
-            out.command = arg;
-            out.has_command = true;
-            out.params.assign(argv + i + 1, argv + argc);
-            break;
-        }
-        const Switch* sw = find_switch(arg);
-        if (!sw) {
-            printf(fwburn_msg::INVALID_SWITCH, arg);
-            return 1;
-        }
-        const int status = apply_switch(*sw, argc, argv, i, out.options);
-        if (status != CONTINUE) return status;
+    cli::Args args(argc, argv);
+    std::string said;
+    const int status = cli::parse_switches(
+        cli::Form::WORDS, args, std::span<const Switch>(SWITCHES), SWITCH_TEXTS, said,
+        [&](const Switch& sw, const cli::Given& given, cli::Args& a) { return apply_switch(sw, given, a, out.options); });
+    fputs(said.c_str(), stdout);
+    if (status != CONTINUE) return status;
+    if (args.here()) {
+        out.command = args.current();
+        out.has_command = true;
+        out.params = args.rest();
     }
     return CONTINUE;
 }
 
 unsigned input_state(const BurnOptions& options) {
-    const bool device = !options.device.empty();
-    const bool image = !options.image.empty();
-    if (device && image) return INPUT_BOTH;
-    if (device) return INPUT_DEVICE;
-    if (image) return INPUT_IMAGE;
-    return INPUT_NONE;
+    return cli::input_state(!options.device.empty(), !options.image.empty());
 }
 
 bool CheckCommandInputs(int id, unsigned state) {
-    const CommandInfo* row = find_command(id);
-    if (!row) {
-        printf(fwburn_msg::UNKNOWN_INPUTS_ID, id);
-        return false;
-    }
-    if (row->needs & state) return true;
-    printf(fwburn_msg::REQUIRES, row->name, inputs_text(row->needs));
-    if (state == INPUT_NONE)
-        printf(fwburn_msg::REQUIRES_END);
-    else
-        printf(fwburn_msg::REQUIRES_BUT, inputs_text(state), state == INPUT_BOTH ? "are" : "is");
-    return false;
+    return cli::CheckCommandInputs(command_table(), id, state, CHECK_TEXTS, MessageSink::standard());
 }
 
 bool CheckMaxCmdArguments(int id, int count) {
-    const CommandInfo* row = find_command(id);
-    if (!row) {
-        printf(fwburn_msg::UNKNOWN_ARGS_ID, id);
-        return false;
-    }
-    if (row->max_params < 0 || count <= row->max_params) return true;
-    printf(fwburn_msg::TOO_MANY_ARGS, row->name, row->max_params, count);
-    return false;
+    return cli::CheckMaxCmdArguments(command_table(), id, count, CHECK_TEXTS, MessageSink::standard());
 }
 
 bool parse_guid(const char* text, uint64_t& guid) {

@@ -4,18 +4,16 @@
 
 #include <functional>
 
-#include "fwburn/settings.h"
 
 namespace {
 
 struct Parsed {
     int status;
     CommandLine cl;
-    Settings settings;
+    BurnOptions settings;  // the options that the flash and the questions are given
 };
 
 Parsed parse(std::vector<std::string> args) {
-    settings() = Settings{};
     args.insert(args.begin(), "fwburn");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -23,8 +21,7 @@ Parsed parse(std::vector<std::string> args) {
     testing::internal::CaptureStdout();
     p.status = parse_command_line(int(argv.size()), argv.data(), p.cl);
     testing::internal::GetCapturedStdout();
-    p.settings = settings();
-    settings() = Settings{};
+    p.settings = p.cl.options;
     return p;
 }
 
@@ -54,7 +51,7 @@ TEST(CommandLine, SwitchesMatchByTheirOwnRule) {
         {{"-clear_semaphore"}, [](const Parsed& p) { return p.cl.options.clear_semaphore; }, "-clear_semaphore"},
         {{"-noerase", "-noburn", "-crc", "-byte_mode", "-bytewrite"},
          [](const Parsed& p) {
-             const Settings& s = p.settings;
+             const BurnOptions& s = p.settings;
              return s.no_erase && s.no_burn && s.print_crc && s.byte_mode && s.byte_write;
          },
          "process-wide settings"},

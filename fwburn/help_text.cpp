@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "fwburn/command_table.h"
+
 namespace {
 
 const char USAGE[] =
@@ -97,24 +99,7 @@ const char USAGE[] =
     "        -v                 - Version info.\n"
     "\n"
     "    Commands summary (use -hh flag for full commands description):\n"
-    "    -----------------\n"
-    "        b[urn]              - Burn flash\n"
-    "        e[rase]  <addr>     - Erase sector\n"
-    "        q[uery]             - Query misc. flash/FW characteristics\n"
-    "        rw       <addr>     - Read one dword from flash\n"
-    "        v[erify]            - Verify entire flash\n"
-    "        ww       <addr> <data>\n"
-    "                            - Write one dword to flash\n"
-    "        bb                  - Burn Block - Burns the given image as is. No checks are done.\n"
-    "        wwne     <addr> <data>\n"
-    "                            - Write one dword to flash without sector erase\n"
-    "        wbne     <addr> <size> <data ...>\n"
-    "                            - Write a data block to flash without sector erase\n"
-    "        rb       <addr> <size> [out-file]\n"
-    "                            - Read a data block from flash\n"
-    "        ri       <out-file> - Read the fw image on the flash.\n"
-    "        dc       [out-file] - Dump Configuration: print fw configuration file for the given image.\n"
-    "\n";
+    "    -----------------\n";
 
 struct CommandHelp {
     const char* title;
@@ -188,7 +173,11 @@ const CommandHelp COMMAND_HELP[] = {
 
 }  // namespace
 
-void print_usage() { fputs(USAGE, stdout); }
+void print_usage() {
+    fputs(USAGE, stdout);
+    fputs(command_summary().c_str(), stdout);
+    fputs("\n", stdout);
+}
 
 void print_extended_help() {
     printf("\n    Command descriptions:\n    ---------------------\n");

@@ -11,13 +11,12 @@
 #include "fwburn/image/query.h"
 #include "fwburn/image/verify.h"
 #include "fwburn/messages.h"
-#include "fwburn/settings.h"
 
 bool run_verify(CommandContext& ctx) {
     VerifyResult result;
     LastError err;
     VerifyOutput output;
-    output.print_crc = settings().print_crc;
+    output.print_crc = ctx.options.print_crc;
     if (!verify_image(*ctx.source, result, err, output)) {
         printf(fwburn_msg::VERIFY_FAILED);
         return false;

@@ -15,7 +15,6 @@
 #include "fwburn/image/file_image.h"
 #include "fwburn/messages.h"
 #include "fwburn/platform/interrupts.h"
-#include "fwburn/settings.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
             printf(fwburn_msg::NO_FLASH_TYPE, o.device.c_str());
             return 1;
         }
-        if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false, flash_options())) {
+        if (!res.flash->open(o.device.c_str(), command->id == CMD_CLEAR_SEMAPHORE, false, flash_options(o))) {
             printf(fwburn_msg::CANT_OPEN, o.device.c_str(), res.flash->err());
             return 1;
         }
@@ -94,7 +93,7 @@ int run_sequence(int argc, char** argv, RunResources& res) {
 
     const bool from_image = !o.image.empty();
     CommandContext ctx{
-        command->id,
+        CommandId(command->id),
         command->name,
         cl.params,
         o,
@@ -124,8 +123,6 @@ int run_fwburn(int argc, char** argv) {
     // Output whose reader has gone ("| head") fails to write instead of killing
     // the run before its clean-up; the lost lines are no reason to stop a burn.
     survive_closed_output();
-    // Every run starts from the defaults, also the second one in one process.
-    settings() = Settings{};
     int status = 1;
     {
         RunResources res;

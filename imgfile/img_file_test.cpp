@@ -21,7 +21,8 @@ TEST(ImgWriter, HeaderGroupsInOrderWithTheirPadding) {
     h.device_id = 47396;
     h.major = 1;
     h.subminor = 12;
-    h.eeproms = {0x56008000, 0x57010000};
+    const uint32_t table[] = {0x56008000, 0x57010000};
+    h.eeproms = swimage::AddressConvertor::fromTable(table, 2);
     h.guid = {{0x10, 0x56}};
     h.guids = {{0x20, 0}};
     h.sysguid = {{0x30, 0x57}};

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "swimage/address_convertor.h"
+
 namespace img {
 
 // Header directives.
@@ -55,15 +57,11 @@ struct CrcRecord {
     ReplaceRecord crc;
 };
 
-// An EEPROM of a switch image: I2C address << 24 | size in bytes.
-constexpr uint8_t eeprom_address(uint32_t entry) { return uint8_t(entry >> 24); }
-constexpr uint32_t eeprom_size(uint32_t entry) { return entry & 0xFFFFFF; }
-
 // What the header of a text image says, in the order it is written.
 struct ImgHeader {
     uint32_t device_id = 0;
     std::optional<uint32_t> major, minor, subminor;  // each line only when known
-    std::vector<uint32_t> eeproms;                   // DEVMAP lines, in table order
+    swimage::AddressConvertor eeproms;               // DEVMAP lines, in table order
     std::vector<ReplaceRecord> guid, guids, sysguid, bsn, vsd;
     std::vector<CrcRecord> crc;
 };

@@ -49,8 +49,8 @@ void ImgWriter::header(const ImgHeader& h) {
     if (h.minor) out += format_text("%s %d\n", img::MIN_FW_VER, int(*h.minor));
     if (h.subminor) out += format_text("%s %d\n", img::SUB_MIN_FW_VER, int(*h.subminor));
     out += "\n";
-    for (uint32_t entry : h.eeproms)
-        out += format_text("%s %08x %02x\n", img::DEVMAP, eeprom_size(entry), eeprom_address(entry));
+    for (const swimage::EepromEntry& e : h.eeproms.entries())
+        out += format_text("%s %08x %02x\n", img::DEVMAP, e.size, e.i2cAddress);
     out += "\n";
     replace_lines(out, img::FIELD_GUID, h.guid);
     replace_lines(out, img::FIELD_GUIDS, h.guids);

@@ -54,6 +54,17 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
     const uint32_t size = uint32_t(bytes.size());
     const auto fields = image.ReplaceFields(from, size);
     const auto crcs = image.ReplaceCrcs(from, size);
+    // Each device gets its own values in one write: the span from the first
+    // field or CRC word to the last. What lies between them is written already.
+    uint32_t low = size, high = 0;
+    auto cover = [&](uint32_t at, uint32_t length) {
+        low = std::min(low, at - from);
+        high = std::max(high, at - from + length);
+    };
+    for (const ReplaceField& f : fields) cover(f.address, f.size);
+    for (const ReplaceCrc& c : crcs) cover(c.crc_address, 4);
+    if (std::any_of(fields.begin(), fields.end(), [](const ReplaceField& f) { return f.type == FIELD_VSD; }))
+        rom_.FetchVsds();
     DeviceData expected;
     const GuidSet devices = rom_.ActiveDevices();
     for (uint64_t guid : devices) {
@@ -61,33 +72,30 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
         rom_.SetOneActive(guid);
         try {
             std::vector<uint8_t> filled = bytes;
-            bool alive = image.FillSection(from, filled, [&](const ReplaceField& f, std::vector<uint8_t>& value) {
-                return rom_.GetField(guid, f.type, value);
-            });
-            auto write = [&](uint32_t at, uint32_t length) {
-                if (!alive) return;
-                rom_.WriteNoVerify(to + (at - from), std::vector<uint8_t>(filled.begin() + (at - from),
-                                                                          filled.begin() + (at - from) + length));
-                alive = rom_.ActiveDevices().count(guid) > 0;
-            };
-            for (const ReplaceField& f : fields) write(f.address, f.size);
-            for (const ReplaceCrc& c : crcs) write(c.crc_address, 4);
-            if (alive) expected[guid] = std::move(filled);
+            if (image.FillSection(from, filled, [&](const ReplaceField& f, std::vector<uint8_t>& value) {
+                    return rom_.GetField(guid, f.type, value);
+                })) {
+                rom_.WriteNoVerify(to + low, std::vector<uint8_t>(filled.begin() + low, filled.begin() + high));
+                if (rom_.ActiveDevices().count(guid)) expected[guid] = std::move(filled);
+            }
         } catch (...) {
             rom_.RestoreActive();
             throw;
         }
         rom_.RestoreActive();
     }
-    // The per-device writes go out unverified, one field at a time; a device
-    // keeps its old copy valid until what it holds now has been read back whole.
+    // The per-device writes go out unverified; a device keeps its old copy
+    // valid until what it holds now has been read back whole.
     if (expected.empty()) return;
     GuidSet written;
     for (const auto& [guid, filled] : expected) written.insert(guid);
     rom_.SetActiveGroup(written);
     try {
-        for (const auto& [guid, got] : rom_.Read(to, size))
-            rom_.CompareReadBack(guid, to, expected.at(guid), got);
+        rom_.ReadPieces(to, size, [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
+            const std::vector<uint8_t>& want = expected.at(guid);
+            rom_.CompareReadBack(guid, to + at, std::vector<uint8_t>(want.begin() + at, want.begin() + at + got.size()),
+                                 got);
+        });
     } catch (...) {
         rom_.RestoreActive();
         throw;

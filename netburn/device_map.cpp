@@ -5,42 +5,30 @@
 
 #define KORVA_UNIT "fwimage"
 
-void DeviceMap::Addr2OffsetDev(uint32_t address, uint32_t& offset, uint8_t& device) const {
-    if (entries_.empty()) {
+void Addr2OffsetDev(const DeviceMap& map, uint32_t address, uint32_t& offset, uint8_t& device) {
+    if (map.empty()) {
         offset = address;
         device = 0;
         return;
     }
-    uint32_t left = address;
-    for (const Entry& e : entries_) {
-        if (left < e.size) {
-            offset = left;
-            device = e.device;
-            return;
-        }
-        left -= e.size;
-    }
-    KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
+    swimage::EepromSegment at{};
+    if (!map.locate(address, at)) KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
+    offset = at.offset;
+    device = at.i2cAddress;
 }
 
-uint32_t DeviceMap::OffsetDev2Addr(uint32_t offset, uint8_t device) const {
-    if (entries_.empty() && device == 0) return offset;
-    uint64_t before = 0;
-    for (const Entry& e : entries_) {
-        // Past its own memory an offset would land in the next one.
-        if (e.device == device && offset < e.size) return uint32_t(before + offset);
-        if (e.device == device) break;
-        before += e.size;
-    }
-    KORVA_FAIL(netburn_msg::ERR_NO_LOCATION, unsigned(device), offset);
+uint32_t OffsetDev2Addr(const DeviceMap& map, uint32_t offset, uint8_t device) {
+    if (map.empty() && device == 0) return offset;
+    uint64_t base = 0;
+    const swimage::EepromEntry* e = map.find(device, &base);
+    // Past its own memory an offset would land in the next one.
+    if (!e || offset >= e->size) KORVA_FAIL(netburn_msg::ERR_NO_LOCATION, unsigned(device), offset);
+    return uint32_t(base + offset);
 }
 
-uint64_t DeviceMap::DeviceEnd(uint32_t address) const {
-    if (entries_.empty()) return uint64_t(1) << 32;
-    uint64_t end = 0;
-    for (const Entry& e : entries_) {
-        end += e.size;
-        if (address < end) return end;
-    }
-    KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
+uint64_t DeviceEnd(const DeviceMap& map, uint32_t address) {
+    if (map.empty()) return uint64_t(1) << 32;
+    swimage::EepromSegment at{};
+    if (!map.locate(address, at)) KORVA_FAIL(netburn_msg::ERR_NO_MAPPING, address);
+    return uint64_t(address) + at.size;
 }

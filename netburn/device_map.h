@@ -1,30 +1,19 @@
-// The device map of an image: an ordered list of {size, device address}
-// entries that places the memories of a device (EEPROMs of a switch; the one
-// flash of an adapter) one after the other in one linear address space.
+// Positions of an image under its device map (the DEVMAP lines): the EEPROMs
+// of a switch one after the other in one linear address space. An image
+// without a map is an adapter's: its one flash is device 0 and its addresses
+// are the flash's own. A position the map cannot give raises.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-class DeviceMap {
-public:
-    struct Entry {
-        uint32_t size;
-        uint8_t device;
-    };
+#include "swimage/address_convertor.h"
 
-    void add(uint32_t size, uint8_t device) { entries_.push_back({size, device}); }
-    const std::vector<Entry>& entries() const { return entries_; }
+using DeviceMap = swimage::AddressConvertor;
 
-    // Linear address to (offset, device); raises past the map's end.
-    void Addr2OffsetDev(uint32_t address, uint32_t& offset, uint8_t& device) const;
-    // (offset, device) to linear address; raises for a device the map lacks or
-    // an offset past its size.
-    uint32_t OffsetDev2Addr(uint32_t offset, uint8_t device) const;
-    // The linear address where the memory holding an address ends (4 GB with
-    // an empty map); raises past the map's end.
-    uint64_t DeviceEnd(uint32_t address) const;
-
-private:
-    std::vector<Entry> entries_;
-};
+// Linear address to (offset, device).
+void Addr2OffsetDev(const DeviceMap& map, uint32_t address, uint32_t& offset, uint8_t& device);
+// (offset, device) to linear address; an offset past its device's size raises too.
+uint32_t OffsetDev2Addr(const DeviceMap& map, uint32_t offset, uint8_t device);
+// The linear address where the memory holding an address ends (4 GB with an
+// empty map).
+uint64_t DeviceEnd(const DeviceMap& map, uint32_t address);

@@ -71,7 +71,7 @@ void FwImage::ReadImg() {
             if (words[1] != open->name)
                 KORVA_FAIL(netburn_msg::ERR_END_NAME, p, n, words[1].c_str(), open->name.c_str());
             // A burn writes a section to the one memory where it starts.
-            if (open->address + uint64_t(open->bytes.size()) > map_.DeviceEnd(open->address))
+            if (open->address + uint64_t(open->bytes.size()) > DeviceEnd(map_, open->address))
                 KORVA_FAIL(netburn_msg::ERR_SECTION_PAST_DEVICE, p, n, open->name.c_str(), open->bytes.size(),
                            open->address);
             open = nullptr;
@@ -94,7 +94,7 @@ uint32_t FwImage::Linear(const std::string& offset, const std::string& device, i
     if (!img_hex_u32(device, d)) KORVA_FAIL(netburn_msg::ERR_PARSE_DEVICE, path_.c_str(), line, device.c_str());
     if (d > 0xFF) KORVA_FAIL(netburn_msg::ERR_DEVICE_WIDTH, path_.c_str(), line, device.c_str());
     map_used_ = true;
-    return map_.OffsetDev2Addr(o, uint8_t(d));
+    return OffsetDev2Addr(map_, o, uint8_t(d));
 }
 
 void FwImage::Directive(const std::vector<std::string>& w, int line) {
@@ -240,7 +240,7 @@ void FwImage::PrintStatus() const {
         const FwSection& s = sections_.at(address);
         uint32_t offset = 0;
         uint8_t device = 0;
-        map_.Addr2OffsetDev(address, offset, device);
+        Addr2OffsetDev(map_, address, offset, device);
         printf(netburn_msg::STATUS_SECTION, s.name.c_str(), address, unsigned(device), offset,
                unsigned(s.bytes.size()));
     }
@@ -248,7 +248,7 @@ void FwImage::PrintStatus() const {
     printf(netburn_msg::STATUS_DEVMAP);
     printf(netburn_msg::STATUS_DEVMAP_HEAD);
     int index = 0;
-    for (const DeviceMap::Entry& e : map_.entries())
-        printf(netburn_msg::STATUS_DEVMAP_ENTRY, index++, unsigned(e.device), e.size);
+    for (const swimage::EepromEntry& e : map_.entries())
+        printf(netburn_msg::STATUS_DEVMAP_ENTRY, index++, unsigned(e.i2cAddress), e.size);
     printf("\n");
 }

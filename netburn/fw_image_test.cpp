@@ -96,7 +96,7 @@ TEST_F(FwImageTest, FileTypesAndTheDeviceMap) {
                   "00008000\n\n");
     uint32_t offset;
     uint8_t device;
-    EXPECT_EQ(raised([&] { image_.Map().Addr2OffsetDev(0x10000, offset, device); }),
+    EXPECT_EQ(raised([&] { Addr2OffsetDev(image_.Map(), 0x10000, offset, device); }),
               "Addr2OffsetDev: No mapping for the given addr (10000).");
 }
 

@@ -45,18 +45,14 @@ public:
     LaidOutEeproms(const std::vector<uint8_t>& bytes, const DeviceMap& map) : bytes_(bytes), map_(map) {}
     bool read(uint8_t i2cAddress, uint32_t offset, uint32_t size, std::vector<uint8_t>& out) override {
         uint64_t base = 0;
-        for (const DeviceMap::Entry& e : map_.entries()) {
-            if (e.device == i2cAddress) {
-                if (uint64_t(offset) + size > e.size)
-                    return fail(netburn_msg::TXT_CHECK_PAST_EEPROM, size, unsigned(i2cAddress), offset, e.size);
-                // Past the last section the memory is as erased.
-                for (uint64_t at = base + offset; at < base + offset + size; ++at)
-                    out.push_back(at < bytes_.size() ? bytes_[at] : 0xFF);
-                return true;
-            }
-            base += e.size;
-        }
-        return fail(netburn_msg::TXT_CHECK_NO_EEPROM, unsigned(i2cAddress));
+        const swimage::EepromEntry* e = map_.find(i2cAddress, &base);
+        if (!e) return fail(netburn_msg::TXT_CHECK_NO_EEPROM, unsigned(i2cAddress));
+        if (uint64_t(offset) + size > e->size)
+            return fail(netburn_msg::TXT_CHECK_PAST_EEPROM, size, unsigned(i2cAddress), offset, e->size);
+        // Past the last section the memory is as erased.
+        for (uint64_t at = base + offset; at < base + offset + size; ++at)
+            out.push_back(at < bytes_.size() ? bytes_[at] : 0xFF);
+        return true;
     }
 
 private:
@@ -170,19 +166,19 @@ void check_adapter(const FwImage& image, bool failsafe) {
 void check_switch_copy(const FwImage& image, const std::vector<uint8_t>& bytes, uint32_t at, const char* name) {
     uint32_t offset = 0;
     uint8_t eeprom = 0;
-    image.Map().Addr2OffsetDev(at, offset, eeprom);
+    Addr2OffsetDev(image.Map(), at, offset, eeprom);
     if (offset != 0) KORVA_FAIL(netburn_msg::ERR_IMAGE_CHECK, name, netburn_msg::TXT_COPY_NOT_AT_EEPROM_START);
     LaidOutEeproms eeproms(bytes, image.Map());
     EepromImage scanned;
     LastError err;
     if (!scan(eeproms, eeprom, scanned, nullptr, false, err)) KORVA_FAIL(netburn_msg::ERR_IMAGE_CHECK, name, err.err());
-    std::vector<EepromEntry> table;
-    for (const EepromEntry& e : scanned.convertor.entries())
+    std::vector<swimage::EepromEntry> table;
+    for (const swimage::EepromEntry& e : scanned.convertor.entries())
         if (e.size != 0 || e.i2cAddress != 0) table.push_back(e);
     const auto& map = image.Map().entries();
     bool same = table.size() == map.size();
     for (size_t i = 0; same && i < map.size(); ++i)
-        same = table[i].i2cAddress == map[i].device && table[i].size == map[i].size;
+        same = table[i].i2cAddress == map[i].i2cAddress && table[i].size == map[i].size;
     if (!same) KORVA_FAIL(netburn_msg::ERR_IMAGE_CHECK, name, netburn_msg::TXT_TABLE_NOT_MAP);
 
     // The device's GUIDs must land in the special fields the switch reads them from.

@@ -26,6 +26,9 @@ constexpr size_t DEVICE_ANSWER_SLACK = 4096;
 constexpr size_t READ_WORD_TEXT = 12;
 // The device table: a few hundred bytes per port of thousands of devices.
 constexpr size_t DEVICE_TABLE_BYTES = 64 * 1024 * 1024;
+// The response to one read request, for all the devices it names: a larger
+// read goes out in pieces.
+constexpr size_t READ_ANSWER_BUDGET = 512 * 1024;
 // More than any device's memory; a larger read comes from a corrupt size.
 constexpr uint32_t MAX_READ = 0x1000000;
 
@@ -221,7 +224,7 @@ void RomInterface::AddAddress(std::string& request, int op, uint32_t address, ui
         KORVA_FAIL(netburn_msg::ERR_MULTI_MAX, multi_max_, active_.size(), request.c_str(), server_.printed().c_str());
     uint32_t offset = 0;
     uint8_t device = 0;
-    convertor_->Addr2OffsetDev(address, offset, device);
+    Addr2OffsetDev(*convertor_, address, offset, device);
     request += korva::address_text(op, device, size, offset);
 }
 
@@ -250,21 +253,37 @@ std::map<uint64_t, std::string> RomInterface::SplitResponse(const std::string& r
     return elements;
 }
 
+void RomInterface::InGroups(const std::function<void()>& op) {
+    if (active_.size() <= multi_max_) {
+        if (!active_.empty()) op();
+        return;
+    }
+    const GuidSet all = active_;
+    for (auto next = all.begin(); next != all.end();) {
+        GuidSet group;
+        for (; next != all.end() && group.size() < multi_max_; ++next)
+            if (!failed_.count(*next)) group.insert(*next);
+        if (group.empty()) continue;
+        SetActiveGroup(group);
+        try {
+            op();
+        } catch (...) {
+            RestoreActive();
+            throw;
+        }
+        RestoreActive();
+    }
+}
+
 void RomInterface::Start() {
-    if (active_.empty()) return;
-    const std::string request = GenBaseRequest(korva::OP_START);
-    SplitResponse(Transact(request), true);
+    InGroups([&] { SplitResponse(Transact(GenBaseRequest(korva::OP_START)), true); });
 }
 
 void RomInterface::Stop() {
-    if (active_.empty()) return;
-    const std::string request = GenBaseRequest(korva::OP_STOP);
-    SplitResponse(Transact(request), true);
+    InGroups([&] { SplitResponse(Transact(GenBaseRequest(korva::OP_STOP)), true); });
 }
 
-DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
-    if (active_.empty()) return {};
-    if (size > MAX_READ) KORVA_FAIL(netburn_msg::ERR_READ_SIZE, size, address, MAX_READ);
+DeviceData RomInterface::ReadOnce(uint32_t address, uint32_t size) {
     std::string request = GenBaseRequest(korva::OP_READ);
     const uint32_t words = (size + 3) / 4;
     AddAddress(request, korva::OP_READ, address, words * 4);
@@ -285,16 +304,49 @@ DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
     return data;
 }
 
+void RomInterface::ReadPieces(uint32_t address, uint32_t size, const PieceSink& take) {
+    if (active_.empty()) return;
+    if (size > MAX_READ) KORVA_FAIL(netburn_msg::ERR_READ_SIZE, size, address, MAX_READ);
+    InGroups([&] {
+        // A piece's response for the whole group stays within the budget, so
+        // that the memory a read takes does not grow with the devices read.
+        const uint64_t words = std::max<uint64_t>(1, READ_ANSWER_BUDGET / (active_.size() * READ_WORD_TEXT));
+        for (uint64_t done = 0; done < size && !active_.empty(); done += 4 * words) {
+            const uint32_t piece = uint32_t(std::min<uint64_t>(4 * words, size - done));
+            for (const auto& [guid, bytes] : ReadOnce(address + uint32_t(done), piece))
+                take(guid, uint32_t(done), bytes);
+        }
+    });
+}
+
+DeviceData RomInterface::Read(uint32_t address, uint32_t size) {
+    DeviceData data;
+    ReadPieces(address, size, [&](uint64_t guid, uint32_t, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t>& all = data[guid];
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    });
+    return data;
+}
+
 void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, bool verify) {
     if (active_.empty()) return;
-    std::string request = GenBaseRequest(korva::OP_WRITE);
-    AddAddress(request, korva::OP_WRITE, address, uint32_t(data.size()));
     std::vector<uint8_t> padded = data;
     padded.resize((data.size() + 3) / 4 * 4, 0xFF);
-    for (size_t i = 0; i < padded.size(); i += 4) request += korva::word_text(get_be32(padded.data() + i)) + " ";
-    SplitResponse(Transact(request), true);
-    if (!verify || active_.empty()) return;
-    for (const auto& [guid, got] : Read(address, uint32_t(data.size()))) CompareReadBack(guid, address, data, got);
+    std::string words;
+    for (size_t i = 0; i < padded.size(); i += 4) words += korva::word_text(get_be32(padded.data() + i)) + " ";
+    InGroups([&] {
+        std::string request = GenBaseRequest(korva::OP_WRITE);
+        AddAddress(request, korva::OP_WRITE, address, uint32_t(data.size()));
+        SplitResponse(Transact(request + words), true);
+    });
+    if (verify) CompareReadBack(address, data);
+}
+
+void RomInterface::CompareReadBack(uint32_t address, const std::vector<uint8_t>& wrote) {
+    ReadPieces(address, uint32_t(wrote.size()), [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
+        CompareReadBack(guid, address + at, std::vector<uint8_t>(wrote.begin() + at, wrote.begin() + at + got.size()),
+                        got);
+    });
 }
 
 void RomInterface::CompareReadBack(uint64_t guid, uint32_t address, const std::vector<uint8_t>& wrote,
@@ -311,10 +363,11 @@ void RomInterface::CompareReadBack(uint64_t guid, uint32_t address, const std::v
 }
 
 void RomInterface::Erase(uint32_t address) {
-    if (active_.empty()) return;
-    std::string request = GenBaseRequest(korva::OP_ERASE_SECTOR);
-    AddAddress(request, korva::OP_ERASE_SECTOR, address, 0);
-    SplitResponse(Transact(request), true);
+    InGroups([&] {
+        std::string request = GenBaseRequest(korva::OP_ERASE_SECTOR);
+        AddAddress(request, korva::OP_ERASE_SECTOR, address, 0);
+        SplitResponse(Transact(request), true);
+    });
 }
 
 void RomInterface::BurnImage(const std::string& image_text) {
@@ -337,17 +390,26 @@ uint32_t RomInterface::GetSectorSize() {
 
 std::map<uint64_t, uint32_t> RomInterface::GetMemorySizes() {
     std::map<uint64_t, uint32_t> sizes;
-    if (active_.empty()) return sizes;
-    const std::string response = Transact(GenBaseRequest(korva::OP_GET_ATTR) + korva::ATTR_SIZE + " ");
-    for (const auto& [guid, value] : SplitResponse(response, false)) {
-        uint32_t size = 0;
-        if (parse_dec_u32(value.c_str(), size)) sizes[guid] = size;
-        else DeviceError(guid, format_text(netburn_msg::ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str()));
-    }
+    InGroups([&] {
+        const std::string response = Transact(GenBaseRequest(korva::OP_GET_ATTR) + korva::ATTR_SIZE + " ");
+        for (const auto& [guid, value] : SplitResponse(response, false)) {
+            uint32_t size = 0;
+            if (parse_dec_u32(value.c_str(), size)) sizes[guid] = size;
+            else DeviceError(guid, format_text(netburn_msg::ERR_ATTR_NOT_NUMERIC, value.c_str(), response.c_str()));
+        }
+    });
     return sizes;
 }
 
+void RomInterface::FetchVsds() {
+    InGroups([&] {
+        for (auto& [guid, vsd] : SplitResponse(Transact(GenBaseRequest(korva::OP_GET_VSD)), false))
+            vsds_[guid] = std::move(vsd);
+    });
+}
+
 std::string RomInterface::GetVsd(uint64_t guid) {
+    if (const auto known = vsds_.find(guid); known != vsds_.end()) return known->second;
     SetOneActive(guid);
     std::string vsd;
     try {

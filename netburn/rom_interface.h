@@ -61,6 +61,13 @@ public:
 
     // Reads a linear range of every active device; devices that fail drop out.
     DeviceData Read(uint32_t address, uint32_t size);
+    // The same in pieces, each handed over as it arrives (offset in the range),
+    // so that many devices' contents are never held at once.
+    using PieceSink = std::function<void(uint64_t guid, uint32_t offset, const std::vector<uint8_t>& bytes)>;
+    void ReadPieces(uint32_t address, uint32_t size, const PieceSink& take);
+    // Reads a range back from every active device and fails each one whose
+    // contents differ from what was written.
+    void CompareReadBack(uint32_t address, const std::vector<uint8_t>& wrote);
     // Writes the same data to every active device; verify reads it back.
     virtual void Write(uint32_t address, const std::vector<uint8_t>& data, bool verify);
     void WriteNoVerify(uint32_t address, const std::vector<uint8_t>& data) { Write(address, data, false); }
@@ -71,7 +78,10 @@ public:
     // whose answer is no number is reported and dropped. Empty for interfaces
     // whose server tells no sizes.
     virtual std::map<uint64_t, uint32_t> GetMemorySizes();
+    // A device's VSD; asked of the server for every active device at once by
+    // FetchVsds, or else for the one device.
     std::string GetVsd(uint64_t guid);
+    void FetchVsds();
     std::string BSNGet(uint64_t guid);
     // The device's value of a field (FieldType) as the image holds it. False when
     // the device failed on the way (it has been reported and dropped).
@@ -116,6 +126,10 @@ protected:
     std::string GenBaseRequest(int op);
     // Appends the address part of an address-bearing request.
     void AddAddress(std::string& request, int op, uint32_t address, uint32_t size);
+    // Runs a multi-device operation on the active devices in groups of at
+    // most the server's limit.
+    void InGroups(const std::function<void()>& op);
+    DeviceData ReadOnce(uint32_t address, uint32_t size);
     // Sends a request and returns the response, which may carry up to
     // data_per_device characters of data for each active device.
     std::string Transact(const std::string& request, size_t data_per_device = 0);
@@ -141,6 +155,7 @@ private:
     GuidSet failed_;
     std::vector<GuidSet> saved_;
     const DeviceMap* convertor_ = nullptr;
+    std::map<uint64_t, std::string> vsds_;
 };
 
 // Host adapter flash: has sectors and erases.

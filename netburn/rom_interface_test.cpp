@@ -50,18 +50,22 @@ TEST(RomInterfaceServerText, RefusedBeforeConnecting) {
     }
 }
 
-TEST_F(RomInterfaceTest, LimitFallsToOneOnAnErrorAnswerAndTwoDevicesThenViolateIt) {
+// A server that answers more devices than its limit with an error: requests
+// for more devices go out in groups within the limit.
+TEST_F(RomInterfaceTest, LimitFallsToOneOnAnErrorAnswerAndTwoDevicesAreAskedOneByOne) {
     ServerOptions options;
     options.multi_max = 0;
-    InProcessKorva korva({"hca1", "hca2"}, options);
+    InProcessKorva korva({"hca1", "hca2", "hca3"}, options);
     RemoteFlashInterface rom(5);
     rom.SetAddressConvertor(&map_);
-    rom.SetActiveDevices({A1, A2});
+    rom.SetActiveDevices({A1, A2, A3});
     rom.Init(korva.text());
     EXPECT_EQ(rom.MultiMax(), 1u);
-    EXPECT_EQ(raised([&] { rom.Read(0x1000, 64); }),
-              "Multi max violation. Server capability: 1 devices. Trying to access 2 devices while performing command "
-              "'vsFlashReadMulti 2 0x0002c90000001000 0x0002c90000002000 ' to server " + korva.text() + " .");
+    const std::vector<uint8_t> data = {9, 8, 7, 6};
+    rom.Write(0x3FFF0, data, true);
+    const DeviceData read = rom.Read(0x3FFF0, 4);
+    EXPECT_EQ(read, (DeviceData{{A1, data}, {A2, data}, {A3, data}}));
+    EXPECT_EQ(rom.ActiveDevices(), (GuidSet{A1, A2, A3}));
 }
 
 TEST_F(RomInterfaceTest, InterfaceVersionBelowTheRequiredOneIsRefused) {

@@ -142,9 +142,10 @@ void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) 
     GuidSet differ;
     for (const auto& [address, section] : image.Sections()) {
         if (address >= sector) break;
-        const DeviceData got = rom_.Read(address, uint32_t(section.bytes.size()));
-        for (const auto& [guid, bytes] : got)
-            if (bytes != section.bytes) differ.insert(guid);
+        rom_.ReadPieces(address, uint32_t(section.bytes.size()),
+                        [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
+                            if (!std::equal(got.begin(), got.end(), section.bytes.begin() + at)) differ.insert(guid);
+                        });
     }
     if (differ.empty() || ignore_invariant_) return;
     if (check_only_ && update_invariant_) {

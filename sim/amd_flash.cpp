@@ -16,6 +16,8 @@
 //   erasing), DQ6 toggling on every read, DQ3 set during erase.
 #include "sim/cfi_chip.h"
 
+#include "devaccess/flash_commands.h"
+
 namespace sim::cfi {
 
 namespace {
@@ -42,17 +44,17 @@ void start_erase(Device& d, CfiChipState& s, uint32_t address, bool whole_chip) 
 void bypass_write(Device& d, CfiChipState& s, uint32_t address, uint8_t data) {
     switch (s.unlock_cycle) {
     case 0:
-        if (data == 0xA0) s.mode = CFI_PROGRAM;
-        else if (data == 0x90) s.unlock_cycle = 1;
-        else if (data == 0x80) s.unlock_cycle = 2;
+        if (data == amd_cmd::PROGRAM) s.mode = CFI_PROGRAM;
+        else if (data == amd_cmd::LEAVE_BYPASS) s.unlock_cycle = 1;
+        else if (data == amd_cmd::ERASE_SETUP) s.unlock_cycle = 2;
         return;
     case 1:
-        if (data == 0x00) s.bypass = 0;
+        if (data == amd_cmd::UNBYPASS_CONFIRM) s.bypass = 0;
         s.unlock_cycle = 0;
         return;
     default:
-        if (data == 0x30) start_erase(d, s, address, false);
-        else if (data == 0x10) start_erase(d, s, address, true);
+        if (data == amd_cmd::SECTOR_ERASE) start_erase(d, s, address, false);
+        else if (data == amd_cmd::CHIP_ERASE) start_erase(d, s, address, true);
         s.unlock_cycle = 0;
         return;
     }
@@ -82,7 +84,7 @@ void amd_write(Device& d, uint32_t address, uint8_t data) {
         return;
     }
     if (s.mode == CFI_QUERY || s.mode == CFI_AUTOSELECT) {
-        if (data == 0xF0) {
+        if (data == amd_cmd::RESET) {
             s.mode = CFI_READ_ARRAY;
             reset_sequence(s);
         }
@@ -92,22 +94,22 @@ void amd_write(Device& d, uint32_t address, uint8_t data) {
         bypass_write(d, s, address, data);
         return;
     }
-    if (data == 0xF0) {
+    if (data == amd_cmd::RESET) {
         reset_sequence(s);
         return;
     }
-    if (data == 0x98 && decoded == (byte_mode_x16 ? 0xAAu : 0x55u)) {
+    if (data == amd_cmd::CFI_QUERY && decoded == (byte_mode_x16 ? 0xAAu : 0x55u)) {
         s.mode = CFI_QUERY;
         reset_sequence(s);
         return;
     }
     switch (s.unlock_cycle) {
     case 0:
-        if (decoded == unlock1 && data == 0xAA) s.unlock_cycle = 1;
+        if (decoded == unlock1 && data == amd_cmd::UNLOCK1) s.unlock_cycle = 1;
         else reset_sequence(s);
         return;
     case 1:
-        if (decoded == unlock2 && data == 0x55) s.unlock_cycle = 2;
+        if (decoded == unlock2 && data == amd_cmd::UNLOCK2) s.unlock_cycle = 2;
         else reset_sequence(s);
         return;
     default:
@@ -117,16 +119,16 @@ void amd_write(Device& d, uint32_t address, uint8_t data) {
     s.unlock_cycle = 0;
     if (s.erase_armed) {
         s.erase_armed = 0;
-        if (data == 0x30) start_erase(d, s, address, false);
-        else if (data == 0x10 && decoded == unlock1) start_erase(d, s, address, true);
+        if (data == amd_cmd::SECTOR_ERASE) start_erase(d, s, address, false);
+        else if (data == amd_cmd::CHIP_ERASE && decoded == unlock1) start_erase(d, s, address, true);
         return;
     }
     if (decoded != unlock1) return;
     switch (data) {
-    case 0xA0: s.mode = CFI_PROGRAM; break;
-    case 0x80: s.erase_armed = 1; break;
-    case 0x90: s.mode = CFI_AUTOSELECT; break;
-    case 0x20: s.bypass = 1; break;
+    case amd_cmd::PROGRAM: s.mode = CFI_PROGRAM; break;
+    case amd_cmd::ERASE_SETUP: s.erase_armed = 1; break;
+    case amd_cmd::AUTOSELECT: s.mode = CFI_AUTOSELECT; break;
+    case amd_cmd::UNLOCK_BYPASS: s.bypass = 1; break;
     default: break;
     }
 }

@@ -10,7 +10,6 @@
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
 #include "fwburn/run.h"
-#include "fwburn/settings.h"
 #include "fwburn/image/verify.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
@@ -50,11 +49,8 @@ int run_burner(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    settings() = Settings();
     MutedOutput muted;
-    const int status = run_fwburn(int(args.size()), argv.data());
-    settings() = Settings();
-    return status;
+    return run_fwburn(int(args.size()), argv.data());
 }
 
 // The board keeps its identity when the flash's image holds three or four GUIDs

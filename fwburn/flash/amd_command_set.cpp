@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/sleep.h"
+#include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_messages.h"
 
 namespace {
@@ -20,21 +21,21 @@ AmdCommandSet::Unlock AmdCommandSet::unlock_addresses() const {
 }
 
 bool AmdCommandSet::reset() {
-    if (!cfi_.write_cycle(0x555, 0xF0))
+    if (!cfi_.write_cycle(0x555, amd_cmd::RESET))
         return cfi_.fail(fwburn_flash_msg::ERR_AMD_RESET, std::string(cfi_.err()).c_str());
     return true;
 }
 
 bool AmdCommandSet::enter_bypass() {
     const Unlock u = unlock_addresses();
-    if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(u.first, 0x20))
+    if (!cfi_.write_cycle(u.first, amd_cmd::UNLOCK1) || !cfi_.write_cycle(u.second, amd_cmd::UNLOCK2) || !cfi_.write_cycle(u.first, amd_cmd::UNLOCK_BYPASS))
         return cfi_.fail(fwburn_flash_msg::ERR_UNLOCK_BYPASS);
     return true;
 }
 
 bool AmdCommandSet::leave_bypass() {
     const Unlock u = unlock_addresses();
-    if (!cfi_.write_cycle(u.first, 0x90) || !cfi_.write_cycle(u.second, 0x00))
+    if (!cfi_.write_cycle(u.first, amd_cmd::LEAVE_BYPASS) || !cfi_.write_cycle(u.second, amd_cmd::UNBYPASS_CONFIRM))
         return cfi_.fail(fwburn_flash_msg::ERR_RELOCK_BYPASS);
     return true;
 }
@@ -43,8 +44,8 @@ bool AmdCommandSet::program_byte(uint32_t address, uint8_t byte, bool bypass) {
     const Unlock u = unlock_addresses();
     // In unlock bypass the program command is the lone 0xA0: an unlock cycle
     // there is no command, and some parts leave bypass on it and drop the byte.
-    if (!bypass && (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55))) return false;
-    return cfi_.write_cycle(u.first, 0xA0) && cfi_.write_cycle(address, byte);
+    if (!bypass && (!cfi_.write_cycle(u.first, amd_cmd::UNLOCK1) || !cfi_.write_cycle(u.second, amd_cmd::UNLOCK2))) return false;
+    return cfi_.write_cycle(u.first, amd_cmd::PROGRAM) && cfi_.write_cycle(address, byte);
 }
 
 bool AmdCommandSet::wait_programmed(uint32_t address, const uint8_t* expected, uint32_t count, bool no_verify) {
@@ -107,9 +108,9 @@ bool AmdCommandSet::erase_sector(uint32_t address) {
 
     const Unlock u = unlock_addresses();
     for (uint32_t block : erase_blocks(address)) {
-        if (!cfi_.write_cycle(u.first, 0xAA) || !cfi_.write_cycle(u.second, 0x55) ||
-            !cfi_.write_cycle(u.first, 0x80) || !cfi_.write_cycle(u.first, 0xAA) ||
-            !cfi_.write_cycle(u.second, 0x55) || !cfi_.write_cycle(block, 0x30))
+        if (!cfi_.write_cycle(u.first, amd_cmd::UNLOCK1) || !cfi_.write_cycle(u.second, amd_cmd::UNLOCK2) ||
+            !cfi_.write_cycle(u.first, amd_cmd::ERASE_SETUP) || !cfi_.write_cycle(u.first, amd_cmd::UNLOCK1) ||
+            !cfi_.write_cycle(u.second, amd_cmd::UNLOCK2) || !cfi_.write_cycle(block, amd_cmd::SECTOR_ERASE))
             return false;
         bool erased = false;
         for (int i = 0; i < ERASE_POLLS && !erased; ++i) {

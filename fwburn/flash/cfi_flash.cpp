@@ -6,6 +6,7 @@
 
 #include "common/be_words.h"
 #include "devaccess/cr_space.h"
+#include "devaccess/flash_commands.h"
 #include "fwburn/flash/amd_command_set.h"
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
@@ -106,7 +107,7 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
 
     // Query mode is entered in bank 0, where the table is read.
     const uint32_t q = query_address();
-    if (!set_bank_for(0) || !write_cycle(q, 0xFF) || !write_cycle(q, 0x98)) return false;
+    if (!set_bank_for(0) || !write_cycle(q, cfi_cmd::READ_ARRAY) || !write_cycle(q, cfi_cmd::QUERY)) return false;
     if (!read(0x10, buf + 0x10, 4) || !read(0x20, buf + 0x20, 8)) return false;
 
     uint32_t s;
@@ -184,7 +185,7 @@ bool CfiFlash::query_cfi(CfiRecord& r) {
 bool CfiFlash::requery(CfiRecord& record) {
     const bool queried = query_cfi(record);
     // Leave query mode even when the query failed half-way.
-    const bool back = command_set_ ? command_set_->reset() : write_cycle(query_address(), 0xFF);
+    const bool back = command_set_ ? command_set_->reset() : write_cycle(query_address(), cfi_cmd::READ_ARRAY);
     return queried && back;
 }
 

@@ -78,7 +78,7 @@ public:
         out.names = image_.names();
         out.eeprom_table = image_.eeprom_table;
         out.eeprom_count = image_.eeprom_count;
-        out.header.eeproms.assign(out.eeprom_table.begin(), out.eeprom_table.begin() + out.eeprom_count);
+        out.header.eeproms = swimage::AddressConvertor::fromTable(out.eeprom_table.data(), out.eeprom_count);
         out.header.guid = image_.guid_records;
         out.header.sysguid = image_.sysguid_records;
         out.header.bsn = image_.bsn_records;

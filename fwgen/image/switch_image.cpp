@@ -5,7 +5,7 @@
 #include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/source/multi_file.h"
-#include "swimage/eeprom_map.h"
+#include "swimage/address_convertor.h"
 #include "swimage/switch_layout.h"
 
 namespace {
@@ -148,8 +148,10 @@ bool SwitchImage::put_boot(const MultiFile& source) {
 }
 
 ReplaceRecord SwitchImage::place(uint32_t offset) const {
-    const swimage::EepromPlace at = swimage::place_in_eeproms(eeprom_table.data(), MAX_EEPROMS, offset);
-    return {at.position, at.address};
+    // Past every EEPROM the record names no EEPROM (address 0) at offset 0.
+    swimage::EepromSegment at{};
+    if (!swimage::AddressConvertor::fromTable(eeprom_table.data(), MAX_EEPROMS).locate(offset, at)) return {};
+    return {at.offset, at.i2cAddress};
 }
 
 uint32_t SwitchImage::half_size(int from, int to) const {

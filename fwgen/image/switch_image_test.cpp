@@ -7,7 +7,7 @@
 #include "common/be_words.h"
 #include "eeburn/eeprom_image.h"
 #include "fwgen/image/image_test_fixture.h"
-#include "swimage/eeprom_map.h"
+#include "swimage/address_convertor.h"
 #include "swimage/switch_layout.h"
 
 namespace {
@@ -30,9 +30,11 @@ public:
             eeproms[uint8_t(image.eeprom_table[e] >> 24)].resize(image.eeprom_table[e] & 0xFFFFFF, 0xFF);
         uint32_t skip = 0;
         for (int e = 0; e < first; ++e) skip += image.eeprom_table[e] & 0xFFFFFF;
+        const auto table = swimage::AddressConvertor::fromTable(image.eeprom_table.data(), 8);
         for (uint32_t i = 0; i < image.data().size(); ++i) {
-            const swimage::EepromPlace at = swimage::place_in_eeproms(image.eeprom_table.data(), 8, skip + i);
-            eeproms[at.address][at.position] = image.data()[i];
+            swimage::EepromSegment at{};
+            ASSERT_TRUE(table.locate(skip + i, at));
+            eeproms[at.i2cAddress][at.offset] = image.data()[i];
         }
     }
 };

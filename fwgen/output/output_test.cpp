@@ -118,7 +118,8 @@ SwitchOutput small_switch(bool failsafe) {
 TEST(SwitchOutput, TextCopiesCutAtSectionsAndEepromEnds) {
     TempDir dir;
     SwitchOutput out = small_switch(true);
-    out.header.eeproms = {out.eeprom_table.begin(), out.eeprom_table.end() - 4};
+    out.header.eeproms =
+        swimage::AddressConvertor::fromTable(out.eeprom_table.data(), int(out.eeprom_table.size()) - 4);
     ASSERT_TRUE(out.write(dir.file("sw.img"), "IMAGE", 47396)) << out.err();
     const std::string copy0 =
         "START PLL 00000000 50\n 00 01 02 03\n 04 05 06 07\n 08 09 0a 0b\n 0c 0d 0e 0f\n 10 11 12 13\n 14 15 16 17\n"

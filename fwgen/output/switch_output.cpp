@@ -7,9 +7,11 @@
 
 #include "common/be_words.h"
 #include "fwgen/output/output_messages.h"
+#include "swimage/switch_layout.h"
 
 void SwitchOutput::write_failsafe_header(ImgWriter& text) {
-    text.switch_failsafe(eeprom_address(eeprom_table[0]), eeprom_address(eeprom_table[eeprom_count / 2]));
+    text.switch_failsafe(uint8_t(swimage::entry_address(eeprom_table[0])),
+                         uint8_t(swimage::entry_address(eeprom_table[eeprom_count / 2])));
 }
 
 bool SwitchOutput::write_body(ImgWriter* text, const std::string& path, ImageFormat format) {
@@ -31,7 +33,7 @@ const std::string& SwitchOutput::name_at(uint32_t offset) const {
 }
 
 bool SwitchOutput::entry_size(int e, uint32_t image_offset, uint32_t& size) {
-    size = e < int(eeprom_table.size()) ? eeprom_size(eeprom_table[e]) : 0;
+    size = e < int(eeprom_table.size()) ? swimage::entry_size(eeprom_table[e]) : 0;
     if (size == 0) return fail(fwgen_output_msg::PAST_EEPROMS, image_offset);
     return true;
 }
@@ -46,7 +48,7 @@ bool SwitchOutput::write_text_copy(ImgWriter& text, int first) {
         uint32_t end = std::min<uint32_t>(uint32_t(data.size()), i + (size - o));
         auto next = names.upper_bound(i);
         if (next != names.end() && next->first < end) end = next->first;
-        text.block(name_at(i), o, eeprom_address(eeprom_table[e]), data.data() + i, end - i);
+        text.block(name_at(i), o, swimage::entry_address(eeprom_table[e]), data.data() + i, end - i);
         o += end - i;
         i = end;
         if (o == size) {
@@ -62,7 +64,7 @@ bool SwitchOutput::write_word_list(ImgWriter& text, int first) {
     int e = first;
     uint32_t size;
     if (!entry_size(e, 0, size)) return false;
-    uint8_t address = eeprom_address(eeprom_table[e]);
+    uint8_t address = swimage::entry_address(eeprom_table[e]);
     std::string section = name_at(0);
     out += fwgen_output_msg::WL_MARK;
     out += format_text(fwgen_output_msg::WL_START, section.c_str(), address, 0, 0);
@@ -81,7 +83,7 @@ bool SwitchOutput::write_word_list(ImgWriter& text, int first) {
             // The copy goes on in the next EEPROM of the table, if it goes on at all.
             ++e;
             if (i + 4 < data.size() && !entry_size(e, i + 4, size)) return false;
-            address = e < int(eeprom_table.size()) ? eeprom_address(eeprom_table[e]) : 0;
+            address = e < int(eeprom_table.size()) ? swimage::entry_address(eeprom_table[e]) : 0;
             o = 0;
             out += format_text(fwgen_output_msg::WL_END, section.c_str());
             out += fwgen_output_msg::WL_MARK;
@@ -102,7 +104,7 @@ bool SwitchOutput::write_eeprom_files(const std::string& path, int first) {
         uint32_t size;
         if (!entry_size(e, i, size)) return false;
         const std::string name =
-            format_text(fwgen_output_msg::EEPROM_FILE, path.c_str(), eeprom_address(eeprom_table[e]));
+            format_text(fwgen_output_msg::EEPROM_FILE, path.c_str(), swimage::entry_address(eeprom_table[e]));
         FILE* f = open_binary(name);
         if (!f) return false;
         const uint32_t n = std::min<uint32_t>(size, uint32_t(data.size()) - i);

@@ -41,7 +41,7 @@ win_library(win_fwburn fwburn LINKS win_vtcr win_hcaimage)
 win_program(fwburn fwburn/main.cpp win_fwburn)
 
 win_library(win_swimage swimage LINKS win_common)
-win_library(win_imgfile imgfile LINKS win_common)
+win_library(win_imgfile imgfile LINKS win_common win_swimage)
 win_library(win_eeburn eeburn LINKS win_vtcr win_swimage win_imgfile)
 win_program(eeburn eeburn/main.cpp win_eeburn)
 

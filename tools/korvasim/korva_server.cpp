@@ -56,7 +56,14 @@ struct KorvaServer::OpenDevice {
 };
 
 KorvaServer::KorvaServer(std::vector<ServedDevice> devices, ServerOptions options)
-    : devices_(std::move(devices)), options_(std::move(options)), layer_(-1), listener_(SocketLayer::INVALID) {}
+    : devices_(std::move(devices)), options_(std::move(options)), layer_(-1), listener_(SocketLayer::INVALID) {
+    // A request names each of its devices by GUID, and a fabric has thousands;
+    // the first device that has a GUID keeps it.
+    for (const ServedDevice& d : devices_) {
+        by_guid_.emplace(d.node_guid, &d);
+        for (uint64_t port : d.port_guids) by_guid_.emplace(port, &d);
+    }
+}
 
 KorvaServer::~KorvaServer() { layer_.close(listener_); }
 
@@ -223,11 +230,8 @@ void KorvaServer::refuse(SessionLink& link) {
 }
 
 const ServedDevice* KorvaServer::find(uint64_t guid) const {
-    for (const ServedDevice& d : devices_) {
-        if (d.node_guid == guid) return &d;
-        if (std::find(d.port_guids.begin(), d.port_guids.end(), guid) != d.port_guids.end()) return &d;
-    }
-    return nullptr;
+    const auto d = by_guid_.find(guid);
+    return d == by_guid_.end() ? nullptr : d->second;
 }
 
 std::string KorvaServer::device_list() const {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/last_error.h"
@@ -115,6 +116,7 @@ private:
     const ServedDevice* find(uint64_t guid) const;
 
     std::vector<ServedDevice> devices_;
+    std::unordered_map<uint64_t, const ServedDevice*> by_guid_;  // node and port GUIDs
     ServerOptions options_;
     korva::SocketLayer layer_;
     int listener_;

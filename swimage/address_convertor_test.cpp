@@ -1,4 +1,4 @@
-#include "eeburn/address_convertor.h"
+#include "swimage/address_convertor.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 namespace {
 
+using namespace swimage;
 using Segments = std::vector<EepromSegment>;
 
 AddressConvertor table(std::vector<uint32_t> words) {
