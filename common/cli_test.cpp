@@ -175,8 +175,10 @@ TEST(CliCommands, ChecksSayWhatIsNeededAndGiven) {
         fclose(f);
         EXPECT_EQ(std::string(buffer), c.said) << c.id << "/" << c.state;
     }
-    EXPECT_TRUE(cli::input_state(true, true) == cli::INPUT_BOTH && cli::input_state(false, false) == cli::INPUT_NONE);
-    EXPECT_TRUE(cli::input_state(true, false) == cli::INPUT_DEVICE && cli::input_state(false, true) == cli::INPUT_IMAGE);
+    EXPECT_EQ(cli::input_state(true, true), cli::INPUT_BOTH);
+    EXPECT_EQ(cli::input_state(true, false), cli::INPUT_DEVICE);
+    EXPECT_EQ(cli::input_state(false, true), cli::INPUT_IMAGE);
+    EXPECT_EQ(cli::input_state(false, false), cli::INPUT_NONE);
 
     const struct {
         int id;

@@ -1,24 +1,22 @@
-// eeburn's command line: switches, the command table with its input mask, and
-// the checks that run before any device or file is opened.
+// eeburn's command line: the switches and the command table, as rows of the
+// common command-line kit, and the checks that run before any device or file
+// is opened.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/cli_commands.h"
+
 enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
 
-// What the user gave among a device and an image file, as bits of a command's input mask.
-enum InputState : unsigned { INPUT_NONE = 1, INPUT_IMAGE = 2, INPUT_DEVICE = 4, INPUT_BOTH = 8 };
-
-struct EeburnCommandInfo {
-    CommandId id;
-    const char* name;
-    bool abbreviation;  // any leading part of the name selects it
-    int max_params;
-    unsigned inputs;    // mask of the input states it runs in
-};
+struct RunContext;
+// A command's work: the exit status, after its messages.
+using CommandHandler = int (*)(RunContext& run);
+using EeburnCommandInfo = cli::Command<CommandHandler>;
 
 struct EeburnOptions {
     std::string device;
@@ -40,6 +38,8 @@ struct EeburnCommandLine {
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
 int parse_command_line(int argc, char** argv, EeburnCommandLine& out);
+// The help entries of the commands, in the order given.
+std::string command_summary(std::span<const int> order);
 const EeburnCommandInfo* find_command(const std::string& word);
 unsigned input_state(const EeburnOptions& options);
 // False after printing the message.

@@ -56,13 +56,10 @@ const char HELP[] =
     "        -v                 - Version info.\n"
     "\n"
     "    Commands summary (use -hh flag for full commands description):\n"
-    "    -----------------\n"
-    "        b[urn]   - Burn flash\n"
-    "        q[uery]  - Query misc. eeprom/FW characteristics\n"
-    "        v[erify] - Verify entire eeprom\n"
-    "        bb       - Burn Block - Burns the given image as is. No checks are done.\n"
-    "        ri       - Read the fw image on the flash.\n"
-    "\n";
+    "    -----------------\n";
+
+// The help lists the commands in an order of its own.
+const int SUMMARY_ORDER[] = {CMD_BURN, CMD_QUERY, CMD_VERIFY, CMD_BB, CMD_RI};
 
 const char COMMANDS[] =
     "\n"
@@ -114,5 +111,7 @@ const char COMMANDS[] =
 
 void print_help(bool extended) {
     fputs(HELP, stdout);
+    fputs(command_summary(SUMMARY_ORDER).c_str(), stdout);
+    fputs("\n", stdout);
     if (extended) fputs(COMMANDS, stdout);
 }

@@ -224,7 +224,9 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
     std::string said;
     const int status = cli::parse_switches(
         cli::Form::WORDS, args, std::span<const Switch>(SWITCHES), SWITCH_TEXTS, said,
-        [&](const Switch& sw, const cli::Given& given, cli::Args& a) { return apply_switch(sw, given, a, out.options); });
+        [&](const Switch& sw, const cli::Given& given, cli::Args& a) {
+            return apply_switch(sw, given, a, out.options);
+        });
     fputs(said.c_str(), stdout);
     if (status != CONTINUE) return status;
     if (args.here()) {
