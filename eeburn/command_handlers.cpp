@@ -4,10 +4,11 @@
 
 #include "common/last_error.h"
 #include "common/numbers.h"
-#include "eeburn/eeprom.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/device/eeprom.h"
+#include "eeburn/image/eeprom_image_file.h"
+#include "eeburn/burn/burn_messages.h"
 #include "eeburn/messages.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 #include "swimage/switch_layout.h"
 
 int error(const std::string& text) {
@@ -43,7 +44,7 @@ int run_burn(RunContext& run) {
 
 int run_bb(RunContext& run) {
     if (!run.burner.burnBlock(run.device, run.file)) return error(run.burner.err_text());
-    if (!run.burner.verifyImage(run.device, run.file.sections(), false, 0, eeburn_msg::LABEL_VERIFY_BLOCK))
+    if (!run.burner.verifyImage(run.device, run.file.sections(), false, 0, eeburn_burn_msg::LABEL_VERIFY_BLOCK))
         return error(format_text(eeburn_msg::IMAGE_CHECK_FAILED, run.burner.err()));
     return 0;
 }

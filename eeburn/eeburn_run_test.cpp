@@ -2,7 +2,7 @@
 // through their gateway and through an I2C adapter.
 #include <sstream>
 
-#include "eeburn/eeburn_test_fixture.h"
+#include "eeburn/device/eeburn_test_fixture.h"
 
 namespace {
 

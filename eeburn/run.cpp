@@ -5,10 +5,10 @@
 #include "common/last_error.h"
 #include "eeburn/command_handlers.h"
 #include "eeburn/command_line.h"
-#include "eeburn/eeprom.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/device/eeprom.h"
+#include "eeburn/image/eeprom_image_file.h"
 #include "eeburn/messages.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 
 namespace {
 

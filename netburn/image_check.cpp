@@ -5,8 +5,8 @@
 
 #include "common/be_words.h"
 #include "devaccess/device_catalog.h"
-#include "eeburn/eeprom_base.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/device/eeprom_base.h"
+#include "eeburn/image/eeprom_image.h"
 #include "fwburn/flash/image_source.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/verify.h"

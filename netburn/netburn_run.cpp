@@ -1,8 +1,8 @@
 #include "netburn/netburn_run.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "common/cli_switches.h"
 #include "common/numbers.h"
 #include "devaccess/device_catalog.h"
 #include "netburn/burn_algorithm.h"
@@ -16,14 +16,39 @@
 
 namespace {
 
-// Switch names in the order they are tried; a leading part of a name matches it.
-const char* const SWITCHES[] = {"f", "s", "g", "version", "vv", "n", "l", "m", "V", "help", "D", "d", "c"};
+enum class Sw {
+    IMAGE, SERVER, GUIDS, VERSION, VV, NO_FAILSAFE, LOCAL, ALIGNMENT, VERBOSITY, HELP, DEBUG_FLAG, DETAIL_FLAG, CHECK,
+};
 
-bool takes_value(const std::string& name) {
-    return name == "f" || name == "s" || name == "g" || name == "m" || name == "V";
+using Switch = cli::Switch<Sw>;
+
+// Any leading part of a name, the empty one too (a lone "-" is f).
+constexpr cli::Match ABBREVIATED = cli::leading(0);
+
+// In the order they are tried.
+constexpr Switch SWITCHES[] = {
+    {"f", ABBREVIATED, true, Sw::IMAGE},
+    {"s", ABBREVIATED, true, Sw::SERVER},
+    {"g", ABBREVIATED, true, Sw::GUIDS},
+    {"version", ABBREVIATED, false, Sw::VERSION},
+    {"vv", ABBREVIATED, false, Sw::VV},
+    {"n", ABBREVIATED, false, Sw::NO_FAILSAFE},
+    {"l", ABBREVIATED, false, Sw::LOCAL},
+    {"m", ABBREVIATED, true, Sw::ALIGNMENT},
+    {"V", ABBREVIATED, true, Sw::VERBOSITY},
+    {"help", ABBREVIATED, false, Sw::HELP},
+    {"D", ABBREVIATED, false, Sw::DEBUG_FLAG},
+    {"d", ABBREVIATED, false, Sw::DETAIL_FLAG},
+    {"c", ABBREVIATED, false, Sw::CHECK},
+};
+
+constexpr cli::SwitchTexts SWITCH_TEXTS = {netburn_msg::INVALID_SWITCH, netburn_msg::MISSED_PARAMETER,
+                                           netburn_msg::UNEXPECTED_PARAMETER};
+
+void print_help(const std::string& program) {
+    printf("%s\n", program.c_str());
+    fputs(netburn_msg::HELP_TEXT, stdout);
 }
-
-enum class Parse { RUN, HELP, EXIT_OK, EXIT_FAIL };
 
 void add_guids(const std::string& list, NetburnSettings& s) {
     size_t index = 0;
@@ -40,83 +65,61 @@ void add_guids(const std::string& list, NetburnSettings& s) {
     }
 }
 
-Parse parse(const std::vector<std::string>& args, NetburnSettings& s) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.empty() || arg[0] != '-') {
-            printf(netburn_msg::UNEXPECTED_PARAMETER, arg.c_str());
-            return Parse::EXIT_FAIL;
+// One switch: GO_ON, or the exit status that ends the run here.
+int apply_switch(const Switch& sw, const std::string& value, const std::string& program, NetburnSettings& s) {
+    switch (sw.action) {
+    case Sw::IMAGE:
+        if (!s.image.empty()) KORVA_FAIL(netburn_msg::ERR_IMAGE_TWICE, value.c_str(), s.image.c_str());
+        s.image = value;
+        break;
+    case Sw::SERVER: s.server = value; break;
+    case Sw::GUIDS: add_guids(value, s); break;
+    case Sw::VERSION:
+        printf(netburn_msg::VERSION, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
+               netburn_msg::BUILD_TEXT);
+        return 0;
+    case Sw::VV:
+        // The revision keyword's text without its leading '$'.
+        printf(netburn_msg::VERSION_CVS, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
+               netburn_msg::BUILD_TEXT, &netburn_msg::REVISION_TEXT[1]);
+        return 0;
+    case Sw::NO_FAILSAFE: s.failsafe = false; break;
+    case Sw::LOCAL: s.local = true; break;
+    case Sw::ALIGNMENT: {
+        uint32_t m = 0;
+        if (!parse_dec_u32(value.c_str(), m)) {
+            printf(netburn_msg::BAD_M);
+            return 1;
         }
-        const std::string rest = arg.substr(arg.find_first_not_of('-') == std::string::npos
-                                                ? arg.size()
-                                                : arg.find_first_not_of('-'));
-        const size_t eq = rest.find('=');
-        const std::string word = rest.substr(0, eq);
-        std::string name;
-        for (const char* candidate : SWITCHES)
-            if (std::string(candidate).compare(0, word.size(), word) == 0 && word.size() <= strlen(candidate)) {
-                name = candidate;
-                break;
-            }
-        if (name.empty()) {
-            printf(netburn_msg::INVALID_SWITCH, arg.c_str());
-            return Parse::EXIT_FAIL;
+        if (m < 4 || m > 15) {
+            printf(netburn_msg::ILLEGAL_M, int(m));
+            return 1;
         }
-        std::string value;
-        if (takes_value(name)) {
-            if (eq != std::string::npos) {
-                value = rest.substr(eq + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                printf(netburn_msg::MISSED_PARAMETER, ("-" + name).c_str());
-                return Parse::EXIT_FAIL;
-            }
-        }
-        if (name == "f") {
-            if (!s.image.empty()) KORVA_FAIL(netburn_msg::ERR_IMAGE_TWICE, value.c_str(), s.image.c_str());
-            s.image = value;
-        } else if (name == "s") {
-            s.server = value;
-        } else if (name == "g") {
-            add_guids(value, s);
-        } else if (name == "version" || name == "vv") {
-            if (name == "version")
-                printf(netburn_msg::VERSION, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
-                       netburn_msg::BUILD_TEXT);
-            // The revision keyword's text without its leading '$'.
-            else
-                printf(netburn_msg::VERSION_CVS, netburn_msg::NETBURN_VERSION, netburn_msg::KORVA_VERSION,
-                       netburn_msg::BUILD_TEXT, &netburn_msg::REVISION_TEXT[1]);
-            return Parse::EXIT_OK;
-        } else if (name == "n") {
-            s.failsafe = false;
-        } else if (name == "l") {
-            s.local = true;
-        } else if (name == "m") {
-            uint32_t m = 0;
-            if (!parse_dec_u32(value.c_str(), m)) {
-                printf(netburn_msg::BAD_M);
-                return Parse::EXIT_FAIL;
-            }
-            if (m < 4 || m > 15) {
-                printf(netburn_msg::ILLEGAL_M, int(m));
-                return Parse::EXIT_FAIL;
-            }
-            s.chunk_log2 = m;
-        } else if (name == "V") {
-            printf(netburn_msg::VERBOSITY, value.c_str());
-        } else if (name == "help") {
-            return Parse::HELP;
-        } else if (name == "D") {
-            s.debug = true;
-        } else if (name == "d") {
-            s.detail = true;
-        } else if (name == "c") {
-            s.check_only = true;
-        }
+        s.chunk_log2 = m;
+        break;
     }
-    return Parse::RUN;
+    case Sw::VERBOSITY: printf(netburn_msg::VERBOSITY, value.c_str()); break;
+    case Sw::HELP: print_help(program); return 0;
+    case Sw::DEBUG_FLAG: s.debug = true; break;
+    case Sw::DETAIL_FLAG: s.detail = true; break;
+    case Sw::CHECK: s.check_only = true; break;
+    }
+    return cli::GO_ON;
+}
+
+// The switches; GO_ON to run, or the exit status after their output.
+int parse(const std::string& program, const std::vector<std::string>& args, NetburnSettings& s) {
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    cli::Args cursor(int(argv.size()), argv.data());
+    std::string said;
+    const int status = cli::parse_switches(
+        cli::Form::KEYWORDS, cursor, std::span<const Switch>(SWITCHES), SWITCH_TEXTS, said,
+        [&](const Switch& sw, const cli::Given& given, cli::Args&) {
+            return apply_switch(sw, given.value, program, s);
+        });
+    fputs(said.c_str(), stdout);
+    return status;
 }
 
 std::unique_ptr<RomInterface> make_interface(int device_type, const NetburnSettings& s) {
@@ -144,20 +147,14 @@ void drop_foreign_devices(RomInterface& rom, int image_type) {
 }  // namespace
 
 int netburn_main(const std::string& program, const std::vector<std::string>& args) {
-    auto help = [&] {
-        printf("%s\n", program.c_str());
-        fputs(netburn_msg::HELP_TEXT, stdout);
-    };
     if (args.empty()) {
-        help();
+        print_help(program);
         return 1;
     }
     try {
         NetburnSettings s;
-        const Parse p = parse(args, s);
-        if (p == Parse::EXIT_FAIL) return 1;
-        if (p == Parse::HELP) help();
-        if (p == Parse::HELP || p == Parse::EXIT_OK) return 0;
+        const int parsed = parse(program, args, s);
+        if (parsed != cli::GO_ON) return parsed;
         if (s.server.empty()) {
             printf(netburn_msg::NO_SERVER);
             return 1;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/sleep.h"
-#include "eeburn/eeprom_base.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/device/eeprom_base.h"
+#include "eeburn/image/eeprom_image.h"
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/memory_source_test.h"
 #include "fwburn/image/verify.h"

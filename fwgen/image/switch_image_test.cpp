@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/be_words.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/image/eeprom_image.h"
 #include "fwgen/image/image_test_fixture.h"
 #include "swimage/address_convertor.h"
 #include "swimage/switch_layout.h"

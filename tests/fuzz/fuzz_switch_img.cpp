@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "eeburn/eeprom_image.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/image/eeprom_image.h"
+#include "eeburn/image/eeprom_image_file.h"
 #include "tests/fuzz/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

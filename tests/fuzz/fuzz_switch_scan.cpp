@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eeburn/eeprom_base.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/device/eeprom_base.h"
+#include "eeburn/image/eeprom_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eeburn/burn_progress.h"
+#include "eeburn/burn/burn_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "common/sleep.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/sim_dir.h"

@@ -1,32 +1,9 @@
-// The texts of eeburn's device layer and image model, in one place. They are
-// part of the interface: byte for byte.
+// The texts of eeburn's image model: the scan, the special fields, the image
+// files and the checks of an image against a switch. They are part of the
+// interface: byte for byte.
 #pragma once
 
-namespace eeburn_device_msg {
-
-// EEPROM device.
-inline constexpr char OPEN_NOT_SUPPORTED[] = "Open is not supported by this device";
-inline constexpr char REMOTE_NOT_SUPPORTED[] = "Remote operation not supporeted.";
-inline constexpr char CR_READ_FAILED[] = "CR read failed: %s";
-inline constexpr char WRITE_FIELD_FAILED[] = "Eeprom write field failed: %s";
-inline constexpr char NO_CONVERTOR[] = "Internal error: read() when _conv not initialized";
-inline constexpr char NO_CONVERSION[] =
-    "No address/range conversion to eeprom address/size = %x/%x . Total eproms size: %x";
-inline constexpr char FX3_BEFORE_OPEN[] = "Internal error: InitImageAddressesFromFx3 before open()";
-inline constexpr char FX3_OPEN_FAILED[] = "Failed to open device %s for FX3 access";
-inline constexpr char FX3_ACCESS_FAILED[] = "FX3 device access failed";
-inline constexpr char COMMAND_TIMEOUT[] = "EPROM command timeout (command is 0x%x instead of 0)";
-inline constexpr char INVALID_STATUS[] = "EPROM invalid status (status is 0x%x instead of 0x%x)";
-inline constexpr char INVALID_UNIT_LENGTH[] = "Invalid EEPROM unit length: %d";
-inline constexpr char PCI_READ_FAILED[] = "Pci read failed %d times: %s";
-inline constexpr char PCI_WRITE_FAILED[] = "Pci readwrite failed %d times: %s";
-inline constexpr char I2C_WRITE_ERROR[] = "Write error: I2C slave:0x%02x, ADDR:0x%x - %s\n";
-inline constexpr char I2C_READ_ERROR[] = "Read error: I2C slave:0x%02x, ADDR:0x%x - %s\n";
-inline constexpr char DEVICE_IN_USE[] =
-    "Device %s is being burnt by process %ld on this host. Try again when that burn has ended.";
-inline constexpr char DEVICE_IN_USE_UNKNOWN[] =
-    "Device %s is being burnt by another process on this host. Try again when that burn has ended.";
-inline constexpr char UNKNOWN_KIND[] = "Device access kind %d is not supported";
+namespace eeburn_image_msg {
 
 // Image scan.
 inline constexpr char SCAN_HEADER_FORMAT[] = "  %-3s %-6s %-6s %-10s %s\n";
@@ -84,4 +61,29 @@ inline constexpr char BLOCK_PAST_EEPROM[] =
 inline constexpr char NO_SUCH_DEVICE[] = "Tried to read %x bytes from offset %x from a non existing device: %02x.";
 inline constexpr char BEYOND_DEVICE[] = "Tried to read %x bytes from offset %x - Beyond device %02x size - %x.";
 
-}  // namespace eeburn_device_msg
+// Checks that an image, its EEPROM table and the switch agree before a burn writes.
+inline constexpr char TABLE_EMPTY[] = "The image's EEPROM table names no EEPROM";
+inline constexpr char TABLE_GAP[] = "The image's EEPROM table is broken: entry %d is empty, but entry %d is not";
+inline constexpr char TABLE_BAD_ADDRESS[] = "The image's EEPROM table is broken: entry %d names I2C address %02x";
+inline constexpr char TABLE_NO_SIZE[] = "The image's EEPROM table is broken: entry %d (EEPROM %02x) has no size";
+inline constexpr char TABLE_TOO_LARGE[] =
+    "The image's EEPROM table is broken: entry %d gives EEPROM %02x %x bytes, more than the 64 KB an EEPROM offset "
+    "reaches";
+inline constexpr char TABLE_TWICE[] = "The image's EEPROM table is broken: EEPROM %02x is named twice";
+inline constexpr char FIRST_BLOCK_ELSEWHERE[] =
+    "The image's first block is in EEPROM %02x, but its EEPROM table begins with EEPROM %02x";
+inline constexpr char BLOCK_OUTSIDE_TABLE[] =
+    "Block \"%s\" (EEPROM %02x, offset %x, %x bytes) lies outside the image's EEPROM table";
+inline constexpr char BOOTS_ELSEWHERE[] =
+    "The image's EEPROM table begins with EEPROM %02x, but the switch boots from EEPROM %02x";
+inline constexpr char EEPROM_ABSENT[] = "EEPROM %02x of the image's EEPROM table does not answer on the switch: %s";
+inline constexpr char TABLE_DIFFERS[] =
+    "The image's EEPROM table differs from the switch's: entry %d is EEPROM %02x of %x bytes in the image, EEPROM "
+    "%02x of %x bytes on the switch";
+inline constexpr char COPY_OVERLAPS[] = "The image (%x bytes) does not fit before the secondary copy at address %x";
+inline constexpr char COPY_PAST_END[] =
+    "The image (%x bytes) does not fit into the EEPROMs from the secondary copy at address %x (%x bytes in all)";
+inline constexpr char DEVICE_TYPE_DIFFERS[] = "The image file %s is for device %u, but the switch's device id is %u";
+inline constexpr char DEVICE_ID_FAILED[] = "Failed to read the switch's device id: %s";
+
+}  // namespace eeburn_image_msg

@@ -1,9 +1,9 @@
 #include <cstring>
 
 #include "common/be_words.h"
-#include "eeburn/device_messages.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/image/eeprom_image.h"
 #include "swimage/switch_layout.h"
+#include "eeburn/image/image_messages.h"
 
 using namespace swimage;
 
@@ -11,7 +11,7 @@ namespace {
 
 void print_row(FILE* print, uint8_t a, uint32_t offset, uint32_t size, uint32_t type, const char* status) {
     if (print)
-        fprintf(print, eeburn_device_msg::SCAN_ROW_FORMAT, a, offset, size, section_type_text(type).c_str(), status);
+        fprintf(print, eeburn_image_msg::SCAN_ROW_FORMAT, a, offset, size, section_type_text(type).c_str(), status);
 }
 
 // Records a failure on the section's row and in err.
@@ -26,7 +26,7 @@ bool crc_ok(const std::vector<uint8_t>& bytes, std::string& text) {
     const uint16_t stored = stored_crc(bytes.data(), bytes.size());
     const uint16_t computed = section_crc(bytes.data(), bytes.size());
     if (stored == computed) return true;
-    text = format_text(eeburn_device_msg::BAD_CRC, stored, computed);
+    text = format_text(eeburn_image_msg::BAD_CRC, stored, computed);
     return false;
 }
 
@@ -34,7 +34,7 @@ bool crc_ok(const std::vector<uint8_t>& bytes, std::string& text) {
 
 std::string section_type_text(uint32_t type) {
     const char* name = section_type_name(type);
-    return name ? name : format_text(eeburn_device_msg::UNKNOWN_TYPE_NAME, type);
+    return name ? name : format_text(eeburn_image_msg::UNKNOWN_TYPE_NAME, type);
 }
 
 void EepromImage::clear() {
@@ -44,7 +44,7 @@ void EepromImage::clear() {
 }
 
 bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool upToJump, LastError& err) {
-    if (print) fprintf(print, eeburn_device_msg::SCAN_HEADER_FORMAT, "DEV", "OFFSET", "SIZE", "TYPE", "STATUS");
+    if (print) fprintf(print, eeburn_image_msg::SCAN_HEADER_FORMAT, "DEV", "OFFSET", "SIZE", "TYPE", "STATUS");
 
     EepromSection pll{"", a, 0, 0, SECT_PLL, {}};
     if (!device.read(a, 0, PLL_AREA_SIZE, pll.bytes))
@@ -52,8 +52,8 @@ bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool u
     const uint8_t sum = pll_sum(pll.bytes.data());
     if (sum != PLL_SUM)
         return row_failed(print, a, 0, PLL_AREA_SIZE, SECT_PLL, err,
-                          format_text(eeburn_device_msg::BAD_PLL, PLL_SUM, sum));
-    print_row(print, a, 0, PLL_AREA_SIZE, SECT_PLL, eeburn_device_msg::SCAN_STATUS_OK);
+                          format_text(eeburn_image_msg::BAD_PLL, PLL_SUM, sum));
+    print_row(print, a, 0, PLL_AREA_SIZE, SECT_PLL, eeburn_image_msg::SCAN_STATUS_OK);
     image.sections.push_back(std::move(pll));
 
     EepromSection boot{"", a, BOOT_OFFSET, BOOT_OFFSET, SECT_BOOT, {}};
@@ -65,25 +65,25 @@ bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool u
     const uint32_t boot_size = boot_section_size(words);
     if (!boot_words_ok(words))
         return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
-                          format_text(eeburn_device_msg::BOOT_TOO_BIG, a, count_at, uint32_t(4 * words)));
+                          format_text(eeburn_image_msg::BOOT_TOO_BIG, a, count_at, uint32_t(4 * words)));
     // The EEPROM table is the first 8 boot words; a shorter boot section has none.
     if (words < uint32_t(TABLE_ENTRIES))
         return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err,
-                          format_text(eeburn_device_msg::BOOT_TOO_SMALL, a, count_at, uint32_t(4 * words)));
+                          format_text(eeburn_image_msg::BOOT_TOO_SMALL, a, count_at, uint32_t(4 * words)));
     if (!device.read(a, BOOT_OFFSET, boot_size, boot.bytes))
         return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, device.err_text());
     std::string bad;
     if (!crc_ok(boot.bytes, bad)) return row_failed(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, err, bad);
-    print_row(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, eeburn_device_msg::SCAN_STATUS_OK);
+    print_row(print, a, BOOT_OFFSET, boot_size, SECT_BOOT, eeburn_image_msg::SCAN_STATUS_OK);
 
     if (!image.convertor.initFromBytes(boot.bytes.data() + BOOT_TABLE_OFFSET))
-        return err.fail(eeburn_device_msg::CONVERTOR_INIT_FAILED);
+        return err.fail(eeburn_image_msg::CONVERTOR_INIT_FAILED);
     image.sections.push_back(std::move(boot));
     device.setConvertor(&image.convertor);
 
     // Linear addresses count from the table's start; the copy starts where its EEPROM does.
     const uint32_t base = image.convertor.toLinear(0, a);
-    if (base == AddressConvertor::NO_ADDRESS) return err.fail(eeburn_device_msg::NOT_IN_TABLE, a);
+    if (base == AddressConvertor::NO_ADDRESS) return err.fail(eeburn_image_msg::NOT_IN_TABLE, a);
     for (EepromSection& s : image.sections) s.linear += base;
     uint32_t length = PLL_AREA_SIZE + boot_size;
 
@@ -100,7 +100,7 @@ bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool u
         if (!device.readLinear(addr, size, s.bytes))
             return row_failed(print, at.i2cAddress, at.offset, size, type, err, device.err_text());
         if (!crc_ok(s.bytes, bad)) return row_failed(print, at.i2cAddress, at.offset, size, type, err, bad);
-        print_row(print, at.i2cAddress, at.offset, size, type, eeburn_device_msg::SCAN_STATUS_OK);
+        print_row(print, at.i2cAddress, at.offset, size, type, eeburn_image_msg::SCAN_STATUS_OK);
         image.sections.push_back(std::move(s));
         length += size;
         // LAST ends the image in either mode: an image without main code has no JUMP.

@@ -11,7 +11,7 @@
 
 #include "common/last_error.h"
 #include "swimage/address_convertor.h"
-#include "eeburn/eeprom_base.h"
+#include "eeburn/device/eeprom_base.h"
 
 struct EepromSection {
     std::string name;  // from an image file; empty for a scanned section

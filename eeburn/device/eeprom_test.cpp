@@ -1,15 +1,14 @@
-#include "eeburn/eeprom.h"
+#include "eeburn/device/eeprom.h"
 
 #include <random>
 
-#include "eeburn/eeburn_test_fixture.h"
+#include "eeburn/device/eeburn_test_fixture.h"
 
 namespace {
 
 // Records the chunk lengths the device reports.
-class ChunkLog : public BurnProgress {
+class ChunkLog : public TransferProgress {
 public:
-    ChunkLog() : BurnProgress("", nullptr) {}
     void update(uint32_t n) override { chunks.push_back(n); }
     std::vector<uint32_t> chunks;
 };

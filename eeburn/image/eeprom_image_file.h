@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "eeburn/eeprom_base.h"
-#include "eeburn/eeprom_image.h"
+#include "eeburn/device/eeprom_base.h"
+#include "eeburn/image/eeprom_image.h"
 
 class EepromImageFile : public EepromBase {
 public:

@@ -1,13 +1,14 @@
-#include "eeburn/switch_burner.h"
+#include "eeburn/burn/switch_burner.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/question.h"
-#include "eeburn/device_messages.h"
-#include "eeburn/image_placement.h"
-#include "eeburn/messages.h"
+#include "eeburn/image/image_placement.h"
 #include "swimage/switch_layout.h"
+#include "eeburn/burn/burn_messages.h"
+#include "eeburn/burn/burn_progress.h"
+#include "eeburn/image/image_messages.h"
 
 using namespace swimage;
 
@@ -79,9 +80,9 @@ bool SwitchBurner::scan_phase(Eeprom& device, const char* label, uint8_t a, Eepr
 bool SwitchBurner::burn(Eeprom& device, EepromImageFile& file, const UserFields& fields, bool failsafe) {
     EepromImage file_image;
     if (!scan(file, file.primaryAddress(), file_image, nullptr, false, *this))
-        return fail(eeburn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
+        return fail(eeburn_burn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
     if (!check_eeprom_table(file_image.convertor, *this) || !check_image_blocks(file, file_image.convertor, *this))
-        return fail(eeburn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
+        return fail(eeburn_burn_msg::BAD_FILE_IMAGE, file.path().c_str(), err());
     // From the first look at the copies to the last write, no other burner on
     // this host may write the switch.
     if (!device.lock()) return fail_text(device.err_text());
@@ -89,32 +90,32 @@ bool SwitchBurner::burn(Eeprom& device, EepromImageFile& file, const UserFields&
 
     EepromImage eeprom_image;
     const bool primary_ok =
-        scan_phase(device, eeburn_msg::LABEL_CHECK_PRIMARY, device.primaryAddress(), eeprom_image, !failsafe);
+        scan_phase(device, eeburn_burn_msg::LABEL_CHECK_PRIMARY, device.primaryAddress(), eeprom_image, !failsafe);
     bool secondary_ok = false;
     if (!primary_ok) {
         eeprom_image.clear();
         secondary_ok =
-            scan_phase(device, eeburn_msg::LABEL_CHECK_SECONDARY, device.secondaryAddress(), eeprom_image, !failsafe);
+            scan_phase(device, eeburn_burn_msg::LABEL_CHECK_SECONDARY, device.secondaryAddress(), eeprom_image, !failsafe);
     }
     if (!primary_ok && !secondary_ok) {
-        if (failsafe) return fail(eeburn_msg::BOTH_INVALID, device.primaryAddress(), device.secondaryAddress());
+        if (failsafe) return fail(eeburn_burn_msg::BOTH_INVALID, device.primaryAddress(), device.secondaryAddress());
         device.setConvertor(&file_image.convertor);
     }
 
-    if (!getSpecialFields(file_image, *this)) return fail(eeburn_msg::FILE_FIELDS_FAILED, err());
-    if (!getSpecialFields(eeprom_image, *this) && failsafe) return fail(eeburn_msg::EEPROM_FIELDS_FAILED, err());
+    if (!getSpecialFields(file_image, *this)) return fail(eeburn_burn_msg::FILE_FIELDS_FAILED, err());
+    if (!getSpecialFields(eeprom_image, *this) && failsafe) return fail(eeburn_burn_msg::EEPROM_FIELDS_FAILED, err());
 
     const std::string old_psid = text_of(eeprom_image, FIELD_PSID);
     const std::string new_psid = text_of(file_image, FIELD_PSID);
     if (old_psid != new_psid) {
-        fprintf(out_, eeburn_msg::REPLACE_PSID, old_psid.c_str(), new_psid.c_str());
-        if (!ask(eeburn_msg::QUESTION_OK, true)) return false;
+        fprintf(out_, eeburn_burn_msg::REPLACE_PSID, old_psid.c_str(), new_psid.c_str());
+        if (!ask(eeburn_burn_msg::QUESTION_OK, true)) return false;
     }
     if (!carry_fields(file_image, eeprom_image, fields, failsafe)) return false;
 
     const uint32_t secondary_base = file_image.convertor.toLinear(0, device.secondaryAddress());
     if (secondary_base == AddressConvertor::NO_ADDRESS)
-        return fail(eeburn_msg::CANT_MAP_SECONDARY, device.secondaryAddress());
+        return fail(eeburn_burn_msg::CANT_MAP_SECONDARY, device.secondaryAddress());
     if ((primary_ok || secondary_ok) && !check_same_table(file_image.convertor, eeprom_image.convertor, *this))
         return false;
     if (failsafe && !check_copy_room(total_size(file_image.sections), secondary_base, file_image.convertor, *this))
@@ -136,14 +137,14 @@ bool SwitchBurner::carry_fields(EepromImage& file_image, const EepromImage& eepr
         const auto current = eeprom_image.fields.find(id);
         const std::vector<uint8_t>* value = nullptr;
         if (failsafe) {
-            if (current == eeprom_image.fields.end()) return fail(eeburn_msg::CANT_READ_FIELD, field_label(id).c_str());
+            if (current == eeprom_image.fields.end()) return fail(eeburn_burn_msg::CANT_READ_FIELD, field_label(id).c_str());
             value = &current->second.bytes;
             if (user != fields.end()) {
                 std::string old_text, new_text;
                 fieldToText(current->second.bytes, id, old_text, *this);
                 fieldToText(user->second, id, new_text, *this);
-                fprintf(out_, eeburn_msg::REPLACE_FIELD, field_label(id).c_str(), old_text.c_str(), new_text.c_str());
-                if (!ask(eeburn_msg::QUESTION_OK, true)) return false;
+                fprintf(out_, eeburn_burn_msg::REPLACE_FIELD, field_label(id).c_str(), old_text.c_str(), new_text.c_str());
+                if (!ask(eeburn_burn_msg::QUESTION_OK, true)) return false;
                 value = &user->second;
             }
         } else if (user != fields.end()) {
@@ -161,7 +162,7 @@ bool SwitchBurner::burnCopy(Eeprom& device, EepromImage& image, uint32_t base) {
     const std::vector<uint8_t> saved(pll.begin(), pll.begin() + 4);
     pll[3] = uint8_t(pll[3] + PLL_SPOIL);
 
-    BurnProgress progress(base == 0 ? eeburn_msg::LABEL_BURN_PRIMARY : eeburn_msg::LABEL_BURN_SECONDARY, out_);
+    BurnProgress progress(base == 0 ? eeburn_burn_msg::LABEL_BURN_PRIMARY : eeburn_burn_msg::LABEL_BURN_SECONDARY, out_);
     progress.reset(total_size(image.sections));
     {
         Attached attached(device, progress);
@@ -178,17 +179,17 @@ bool SwitchBurner::burnCopy(Eeprom& device, EepromImage& image, uint32_t base) {
     const bool verified =
         start != AddressConvertor::NO_ADDRESS &&
         verifyImage(device, image.sections, true, start - image.sections.front().linear,
-                    base == 0 ? eeburn_msg::LABEL_VERIFY_PRIMARY : eeburn_msg::LABEL_VERIFY_SECONDARY);
+                    base == 0 ? eeburn_burn_msg::LABEL_VERIFY_PRIMARY : eeburn_burn_msg::LABEL_VERIFY_SECONDARY);
     device.setConvertor(written_with);
     std::copy(saved.begin(), saved.end(), pll.begin());
-    if (start == AddressConvertor::NO_ADDRESS) return fail(eeburn_device_msg::NOT_IN_TABLE, boot_eeprom);
+    if (start == AddressConvertor::NO_ADDRESS) return fail(eeburn_image_msg::NOT_IN_TABLE, boot_eeprom);
     if (!verified) return false;
-    if (!device.writeLinear(base, saved)) return fail(eeburn_msg::PLL_WRITE_FAILED, device.err());
+    if (!device.writeLinear(base, saved)) return fail(eeburn_burn_msg::PLL_WRITE_FAILED, device.err());
     // The PLL word makes the copy bootable; a write that did not take leaves it as it was.
     std::vector<uint8_t> back;
     if (!device.read(boot_eeprom, 0, uint32_t(saved.size()), back)) return fail_text(device.err_text());
     for (uint32_t i = 0; i < saved.size(); ++i)
-        if (back[i] != saved[i]) return fail(eeburn_msg::DEVICE_MISMATCH, boot_eeprom, i, saved[i], back[i]);
+        if (back[i] != saved[i]) return fail(eeburn_burn_msg::DEVICE_MISMATCH, boot_eeprom, i, saved[i], back[i]);
     return true;
 }
 
@@ -205,8 +206,8 @@ bool SwitchBurner::verifyImage(EepromBase& device, const std::vector<EepromSecti
         if (!ok) return fail_text(device.err_text());
         for (uint32_t i = 0; i < size; ++i) {
             if (back[i] == s.bytes[i]) continue;
-            if (linear) return fail(eeburn_msg::LINEAR_MISMATCH, base + s.linear + i, s.bytes[i], back[i]);
-            return fail(eeburn_msg::DEVICE_MISMATCH, s.i2cAddress, s.offset + i, s.bytes[i], back[i]);
+            if (linear) return fail(eeburn_burn_msg::LINEAR_MISMATCH, base + s.linear + i, s.bytes[i], back[i]);
+            return fail(eeburn_burn_msg::DEVICE_MISMATCH, s.i2cAddress, s.offset + i, s.bytes[i], back[i]);
         }
     }
     return true;
@@ -214,7 +215,7 @@ bool SwitchBurner::verifyImage(EepromBase& device, const std::vector<EepromSecti
 
 bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
     if (!device.lock()) return fail_text(device.err_text());
-    BurnProgress progress(eeburn_msg::LABEL_BURN_BLOCK, out_);
+    BurnProgress progress(eeburn_burn_msg::LABEL_BURN_BLOCK, out_);
     progress.reset(total_size(file.sections()));
     Attached attached(device, progress);
     for (const EepromSection& s : file.sections()) device.write(s.i2cAddress, s.offset, s.bytes);
@@ -223,11 +224,11 @@ bool SwitchBurner::burnBlock(Eeprom& device, EepromImageFile& file) {
 
 bool SwitchBurner::verifyCommand(EepromBase& device, uint8_t primary, uint8_t secondary, bool print) {
     FILE* table = print ? out_ : nullptr;
-    if (print) fputs(eeburn_msg::PRIMARY_TITLE, out_);
+    if (print) fputs(eeburn_burn_msg::PRIMARY_TITLE, out_);
     EepromImage image1;
     if (!scan(device, primary, image1, table, false, *this) && !device.convertor() && secondary == 0) return false;
     if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
-    if (print) fputs(eeburn_msg::SECONDARY_TITLE, out_);
+    if (print) fputs(eeburn_burn_msg::SECONDARY_TITLE, out_);
     EepromImage image2;
     return scan(device, secondary, image2, table, false, *this);
 }
@@ -238,10 +239,10 @@ bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary)
     if (!scan(device, primary, image1, nullptr, false, *this)) {
         if (!device.convertor() && secondary == 0) return false;
         if (secondary == 0) secondary = image1.convertor.toDevice(image1.convertor.total() / 2).i2cAddress;
-        if (!scan(device, secondary, image2, nullptr, true, *this)) return fail(eeburn_msg::NO_VALID_IMAGE);
+        if (!scan(device, secondary, image2, nullptr, true, *this)) return fail(eeburn_burn_msg::NO_VALID_IMAGE);
         used = &image2;
     }
-    fputs(eeburn_msg::QUERY_TITLE, out_);
+    fputs(eeburn_burn_msg::QUERY_TITLE, out_);
     if (!getSpecialFields(*used, *this)) return false;
     for (uint32_t id : {FIELD_NODE_GUID, FIELD_SYSTEM_IMAGE_GUID, FIELD_NODE_DESCRIPTION, FIELD_BOARD_SERIAL_NUMBER,
                         FIELD_PSID}) {
@@ -249,33 +250,33 @@ bool SwitchBurner::query(EepromBase& device, uint8_t primary, uint8_t secondary)
         std::string text;
         if (it == used->fields.end() ? !fieldToText({}, 0, text, *this) : !fieldToText(it->second.bytes, id, text, *this))
             return false;
-        fprintf(out_, eeburn_msg::QUERY_ROW, field_label(id).c_str(), text.c_str());
+        fprintf(out_, eeburn_burn_msg::QUERY_ROW, field_label(id).c_str(), text.c_str());
     }
     return true;
 }
 
 bool SwitchBurner::readImage(Eeprom& device, const char* path) {
     EepromImage image1, image2;
-    const bool ok1 = scan_phase(device, eeburn_msg::LABEL_READ_PRIMARY, device.primaryAddress(), image1, false);
-    const bool ok2 = scan_phase(device, eeburn_msg::LABEL_READ_SECONDARY, device.secondaryAddress(), image2, false);
+    const bool ok1 = scan_phase(device, eeburn_burn_msg::LABEL_READ_PRIMARY, device.primaryAddress(), image1, false);
+    const bool ok2 = scan_phase(device, eeburn_burn_msg::LABEL_READ_SECONDARY, device.secondaryAddress(), image2, false);
     FILE* file = fopen(path, "w");
-    if (!file) return fail(eeburn_msg::CANT_WRITE_FILE, path, strerror(errno));
-    fputs(eeburn_msg::WRITING_FILE, out_);
+    if (!file) return fail(eeburn_burn_msg::CANT_WRITE_FILE, path, strerror(errno));
+    fputs(eeburn_burn_msg::WRITING_FILE, out_);
     dumpImage(file, image1, true);
     dumpImage(file, image2, true);
-    if (!close_written(file)) return fail(eeburn_msg::FILE_WRITE_FAILED, path, strerror(errno));
-    if (!ok1 || !ok2) return fail(eeburn_msg::IMAGE_NOT_FULL);
+    if (!close_written(file)) return fail(eeburn_burn_msg::FILE_WRITE_FAILED, path, strerror(errno));
+    if (!ok1 || !ok2) return fail(eeburn_burn_msg::IMAGE_NOT_FULL);
     return true;
 }
 
 bool SwitchBurner::readBlock(Eeprom& device, uint8_t i2cAddress, uint32_t offset, uint32_t size, const char* path) {
     EepromImage image;
-    image.sections.push_back({eeburn_msg::READ_BLOCK_NAME, i2cAddress, offset, 0, 0, {}});
+    image.sections.push_back({eeburn_burn_msg::READ_BLOCK_NAME, i2cAddress, offset, 0, 0, {}});
     if (!device.read(i2cAddress, offset, size, image.sections.back().bytes))
-        return fail(eeburn_msg::READ_FAILED, device.err());
+        return fail(eeburn_burn_msg::READ_FAILED, device.err());
     FILE* file = fopen(path, "w");
-    if (!file) return fail(eeburn_msg::CANT_WRITE_FILE, path, strerror(errno));
+    if (!file) return fail(eeburn_burn_msg::CANT_WRITE_FILE, path, strerror(errno));
     dumpImage(file, image, false);
-    if (!close_written(file)) return fail(eeburn_msg::FILE_WRITE_FAILED, path, strerror(errno));
+    if (!close_written(file)) return fail(eeburn_burn_msg::FILE_WRITE_FAILED, path, strerror(errno));
     return true;
 }

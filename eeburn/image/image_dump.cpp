@@ -1,5 +1,5 @@
-#include "eeburn/eeprom_image.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/image/eeprom_image.h"
+#include "eeburn/image/eeprom_image_file.h"
 
 void dumpImage(FILE* file, const EepromImage& image, bool convert) {
     for (const EepromSection& s : image.sections) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "eeburn/eeprom.h"
-#include "eeburn/eeprom_image.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/device/eeprom.h"
+#include "eeburn/image/eeprom_image.h"
+#include "eeburn/image/eeprom_image_file.h"
 
 // Field values the user gave, by field id.
 using UserFields = std::map<uint32_t, std::vector<uint8_t>>;

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <string>
 
-class BurnProgress {
+#include "eeburn/device/transfer_progress.h"
+
+class BurnProgress : public TransferProgress {
 public:
     explicit BurnProgress(const char* label, FILE* out = stdout) : label_(label), out_(out) {}
-    virtual ~BurnProgress() = default;
 
     // n more bytes are done; redraws the line, or ends it once all are done.
-    virtual void update(uint32_t n);
+    void update(uint32_t n) override;
     // Starts the line again for a total (kept when 0).
     virtual void reset(uint32_t total);
     // Ends the line early with a status text.

@@ -5,8 +5,8 @@
 
 #include "common/be_words.h"
 
-#include "eeburn/eeburn_test_fixture.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/device/eeburn_test_fixture.h"
+#include "eeburn/burn/switch_burner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "eeburn/eeprom_base.h"
+#include "eeburn/device/eeprom_base.h"
 
-#include "eeburn/device_messages.h"
+#include "eeburn/device/device_messages.h"
 
 bool EepromBase::open(const char*) { return fail(eeburn_device_msg::OPEN_NOT_SUPPORTED); }
 

@@ -1,11 +1,11 @@
-#include "eeburn/eeprom.h"
+#include "eeburn/device/eeprom.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/sleep.h"
 #include "devaccess/cr_space.h"
-#include "eeburn/device_messages.h"
+#include "eeburn/device/device_messages.h"
 
 namespace {
 

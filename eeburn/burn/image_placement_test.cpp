@@ -2,8 +2,8 @@
 // the switch agree, and the read-back follows the switch rather than the writes.
 #include <functional>
 
-#include "eeburn/eeburn_test_fixture.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/device/eeburn_test_fixture.h"
+#include "eeburn/burn/switch_burner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "eeburn/burn_progress.h"
+#include "eeburn/burn/burn_progress.h"
+#include "eeburn/burn/burn_messages.h"
 
-#include "eeburn/messages.h"
 
 void BurnProgress::update(uint32_t n) {
     done_ += n;
@@ -14,11 +14,11 @@ void BurnProgress::update(uint32_t n) {
         finished_ = true;
         spinner = 0;
     }
-    fprintf(out_, eeburn_msg::PROGRESS_HEAD, eeburn_msg::PROGRESS_SPINNER[spinner], label_.c_str());
+    fprintf(out_, eeburn_burn_msg::PROGRESS_HEAD, eeburn_burn_msg::PROGRESS_SPINNER[spinner], label_.c_str());
     if (finished_)
-        fprintf(out_, eeburn_msg::PROGRESS_END, status.c_str());
+        fprintf(out_, eeburn_burn_msg::PROGRESS_END, status.c_str());
     else
-        fprintf(out_, eeburn_msg::PROGRESS_PERCENT, percent);
+        fprintf(out_, eeburn_burn_msg::PROGRESS_PERCENT, percent);
     fflush(out_);
 }
 

@@ -1,4 +1,4 @@
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/image/eeprom_image_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "eeburn/device_messages.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
 #include "imgfile/img_writer.h"
+#include "eeburn/image/image_messages.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool EepromImageFile::open(const char* path) {
     const size_t dot = p.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : p.substr(dot);
     if (extension != ".img" && extension != ".eeprom")
-        return fail(eeburn_device_msg::UNSUPPORTED_FORMAT, extension.c_str());
+        return fail(eeburn_image_msg::UNSUPPORTED_FORMAT, extension.c_str());
     path_ = p;
     eeproms_.clear();
     sections_.clear();
@@ -92,19 +92,19 @@ bool EepromImageFile::open(const char* path) {
         if (words.empty() || words[0] != img::START) continue;
         uint32_t offset = 0, address = 0;
         if (words.size() < 4 || !img_hex_u32(words[2], offset) || !img_hex_u32(words[3], address) || address > 0xFF)
-            return fail(eeburn_device_msg::BAD_START_LINE, path, count);
+            return fail(eeburn_image_msg::BAD_START_LINE, path, count);
         EepromSection block{std::string(words[1]), uint8_t(address), offset, 0, 0, {}};
         for (;;) {
             std::string word;
-            if (!next_word(word)) return fail(eeburn_device_msg::UNEXPECTED_EOF, path, count);
+            if (!next_word(word)) return fail(eeburn_image_msg::UNEXPECTED_EOF, path, count);
             if (word == img::END) {
                 std::string end_name;
-                if (!next_word(end_name)) return fail(eeburn_device_msg::MISSING_END_NAME);
+                if (!next_word(end_name)) return fail(eeburn_image_msg::MISSING_END_NAME);
                 if (end_name != block.name)
-                    return fail(eeburn_device_msg::WRONG_END_NAME, block.name.c_str(), end_name.c_str());
+                    return fail(eeburn_image_msg::WRONG_END_NAME, block.name.c_str(), end_name.c_str());
                 break;
             }
-            if (!hex_digits(word)) return fail(eeburn_device_msg::BAD_HEX_TOKEN, word.c_str());
+            if (!hex_digits(word)) return fail(eeburn_image_msg::BAD_HEX_TOKEN, word.c_str());
             block.bytes.push_back(low_byte(word));
         }
         // What is left of the END line is no line of its own.
@@ -112,7 +112,7 @@ bool EepromImageFile::open(const char* path) {
         if (pos < text.size()) ++pos;
         sections_.push_back(std::move(block));
     }
-    if (sections_.empty()) return fail(eeburn_device_msg::NO_SECTIONS);
+    if (sections_.empty()) return fail(eeburn_image_msg::NO_SECTIONS);
     setPrimaryAddress(sections_.front().i2cAddress);
     for (const EepromSection& block : sections_)
         if (!place(block)) return false;
@@ -121,7 +121,7 @@ bool EepromImageFile::open(const char* path) {
 
 bool EepromImageFile::place(const EepromSection& block) {
     if (uint64_t(block.offset) + block.bytes.size() > EEPROM_SPACE)
-        return fail(eeburn_device_msg::BLOCK_PAST_EEPROM, block.name.c_str(), block.i2cAddress, block.offset,
+        return fail(eeburn_image_msg::BLOCK_PAST_EEPROM, block.name.c_str(), block.i2cAddress, block.offset,
                     uint32_t(block.bytes.size()));
     std::vector<uint8_t>& d = eeproms_[block.i2cAddress];
     if (d.size() < block.offset) d.resize(block.offset, 0);
@@ -130,7 +130,7 @@ bool EepromImageFile::place(const EepromSection& block) {
         return true;
     }
     if (uint64_t(block.offset) + block.bytes.size() > d.size())
-        return fail(eeburn_device_msg::BLOCK_PAST_END, block.name.c_str(), block.i2cAddress, block.offset,
+        return fail(eeburn_image_msg::BLOCK_PAST_END, block.name.c_str(), block.i2cAddress, block.offset,
                     uint32_t(block.bytes.size()), uint32_t(d.size()));
     std::copy(block.bytes.begin(), block.bytes.end(), d.begin() + block.offset);
     return true;
@@ -138,10 +138,10 @@ bool EepromImageFile::place(const EepromSection& block) {
 
 bool EepromImageFile::read(uint8_t i2cAddress, uint32_t offset, uint32_t size, std::vector<uint8_t>& out) {
     const auto it = eeproms_.find(i2cAddress);
-    if (it == eeproms_.end()) return fail(eeburn_device_msg::NO_SUCH_DEVICE, size, offset, i2cAddress);
+    if (it == eeproms_.end()) return fail(eeburn_image_msg::NO_SUCH_DEVICE, size, offset, i2cAddress);
     const std::vector<uint8_t>& d = it->second;
     if (uint64_t(offset) + size > d.size())
-        return fail(eeburn_device_msg::BEYOND_DEVICE, size, offset, i2cAddress, uint32_t(d.size()));
+        return fail(eeburn_image_msg::BEYOND_DEVICE, size, offset, i2cAddress, uint32_t(d.size()));
     out.insert(out.end(), d.begin() + offset, d.begin() + offset + size);
     return true;
 }

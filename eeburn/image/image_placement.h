@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "common/last_error.h"
-#include "eeburn/eeprom.h"
-#include "eeburn/eeprom_image.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/device/eeprom.h"
+#include "eeburn/image/eeprom_image.h"
+#include "eeburn/image/eeprom_image_file.h"
 
 // The table itself: n EEPROMs first, then empty entries; each EEPROM named
 // once, with a 7-bit address and a size its 16-bit offsets can reach.

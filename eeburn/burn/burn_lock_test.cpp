@@ -3,8 +3,8 @@
 // (another eeburn, the fabric server's EEPROM requests) is told who holds it.
 #include <unistd.h>
 
-#include "eeburn/eeburn_test_fixture.h"
-#include "eeburn/switch_burner.h"
+#include "eeburn/device/eeburn_test_fixture.h"
+#include "eeburn/burn/switch_burner.h"
 
 namespace {
 

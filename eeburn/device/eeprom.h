@@ -11,8 +11,8 @@
 
 #include "common/owner_lock.h"
 #include "devaccess/device_handle.h"
-#include "eeburn/burn_progress.h"
-#include "eeburn/eeprom_base.h"
+#include "eeburn/device/eeprom_base.h"
+#include "eeburn/device/transfer_progress.h"
 
 class Eeprom : public EepromBase {
 public:
@@ -30,7 +30,7 @@ public:
     virtual bool write(uint8_t i2cAddress, uint32_t offset, const std::vector<uint8_t>& data);
     virtual bool writeLinear(uint32_t address, const std::vector<uint8_t>& data);
     // Not owned; told the length of every chunk moved. Null to detach.
-    virtual void setProgress(BurnProgress* sink) { progress_ = sink; }
+    virtual void setProgress(TransferProgress* sink) { progress_ = sink; }
 
     // Takes the switch for this process until close, so that no other burner
     // on this host writes its EEPROMs meanwhile; fails, naming the holder,
@@ -70,7 +70,7 @@ private:
     // One word of the FX3 chip's registers, through a handle of its own.
     bool fx3_read(uint32_t reg, uint32_t& word);
 
-    BurnProgress* progress_ = nullptr;
+    TransferProgress* progress_ = nullptr;
     ScopedDevice device_;
     bool retry_ = false;
     std::string name_;

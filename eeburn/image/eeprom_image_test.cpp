@@ -1,4 +1,4 @@
-#include "eeburn/eeprom_image.h"
+#include "eeburn/image/eeprom_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
-#include "eeburn/eeprom_image_file.h"
+#include "eeburn/image/eeprom_image_file.h"
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 
