@@ -98,6 +98,24 @@ struct Given {
 
 enum class Form { WORDS, KEYWORDS };
 
+// A word-form command line: the options its switches filled, and the command
+// word with the parameters after it.
+template <class Options>
+struct CommandLine {
+    Options options;
+    bool has_command = false;
+    std::string command;  // as typed; empty when none
+    std::vector<std::string> params;
+
+    // Takes the current argument, if any, as the command word and the rest as its parameters.
+    void take_command(const Args& args) {
+        if (!args.here()) return;
+        has_command = true;
+        command = args.current();
+        params = args.rest();
+    }
+};
+
 // How a missing value's message names this switch.
 std::string shown_name(const char* name, const char* shown, const std::string& key, Form form);
 // The key of a keyword-form argument and, after a "=", its value.

@@ -126,13 +126,8 @@ int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
             return apply_switch(sw, given, a, out.options);
         });
     if (!said.empty()) error(said);
-    if (status != GO_ON) return status;
-    if (args.here()) {
-        out.has_command = true;
-        out.command = args.current();
-        out.params = args.rest();
-    }
-    return GO_ON;
+    if (status == GO_ON) out.take_command(args);
+    return status;
 }
 
 std::string command_summary(std::span<const int> order) {

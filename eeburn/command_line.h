@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/cli_commands.h"
+#include "common/cli_switches.h"
 
 enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
 
@@ -29,12 +30,7 @@ struct EeburnOptions {
     uint32_t secondary = 0;
 };
 
-struct EeburnCommandLine {
-    EeburnOptions options;
-    bool has_command = false;
-    std::string command;
-    std::vector<std::string> params;
-};
+using EeburnCommandLine = cli::CommandLine<EeburnOptions>;
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
 int parse_command_line(int argc, char** argv, EeburnCommandLine& out);

@@ -228,13 +228,8 @@ int parse_command_line(int argc, char** argv, CommandLine& out) {
             return apply_switch(sw, given, a, out.options);
         });
     fputs(said.c_str(), stdout);
-    if (status != CONTINUE) return status;
-    if (args.here()) {
-        out.command = args.current();
-        out.has_command = true;
-        out.params = args.rest();
-    }
-    return CONTINUE;
+    if (status == CONTINUE) out.take_command(args);
+    return status;
 }
 
 unsigned input_state(const BurnOptions& options) {

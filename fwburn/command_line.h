@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/cli_switches.h"
 #include "fwburn/command_context.h"
 #include "fwburn/command_table.h"
 
-struct CommandLine {
-    BurnOptions options;
-    std::string command;  // the command word as typed; empty when none
-    bool has_command = false;
-    std::vector<std::string> params;
-};
+using CommandLine = cli::CommandLine<BurnOptions>;
 
 // Parses the switches and splits off the command word and its parameters.
 // Returns -1 to go on with the run, or the exit status when the run ends here

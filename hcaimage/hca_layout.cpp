@@ -4,7 +4,6 @@
 
 #include "common/be_words.h"
 #include "common/crc16.h"
-#include "hcaimage/prolog_layout.h"
 
 void swap_text_groups(uint8_t* bytes, size_t length) {
     for (size_t i = 0; i + 4 <= length; i += 4) {
@@ -52,16 +51,3 @@ void encode_guid(uint64_t guid, uint8_t* bytes) {
 }
 
 uint64_t decode_guid(const uint8_t* bytes) { return uint64_t(get_be32(bytes)) << 32 | get_be32(bytes + 4); }
-
-uint32_t failsafe_sector_size(const uint8_t* image, size_t size) {
-    auto word_at = [&](uint64_t at, uint32_t& value) {
-        if (at % 4 != 0 || at + 4 > size) return false;
-        value = get_be32(image + at);
-        return true;
-    };
-    uint32_t value = 0;
-    if (!word_at(IS_SIGNATURE_OFFSET, value) || image_form(image, value) != ImageForm::FAILSAFE) return 0;
-    if (!word_at(IS_SECTOR_LOG_POINTER_OFFSET, value)) return 0;
-    if (!word_at(uint64_t(value & 0xFFFF) + IS_BOOT2_CODE_OFFSET, value)) return 0;
-    return 1u << (value & 0x1F);
-}

@@ -128,8 +128,3 @@ bool info_pointer_checks(uint32_t word);
 // GUIDs as a GUID section stores them: high word, then low word.
 void encode_guid(uint64_t guid, uint8_t* bytes);
 uint64_t decode_guid(const uint8_t* bytes);
-
-// Sector size of a failsafe image in memory: 2 to the power that the
-// sector-log pointer of the invariant sector leads to. 0 for a short or
-// new-generation image or when the pointer leads outside the bytes.
-uint32_t failsafe_sector_size(const uint8_t* image, size_t size);

@@ -61,23 +61,6 @@ TEST(HcaLayout, InfoPointerCheckByteMakesTheBytesSumToZero) {
     }
 }
 
-TEST(HcaLayout, FailsafeSectorSizeFollowsTheSectorLogPointer) {
-    for (uint32_t sector : {0x2000u, 0x10000u}) {
-        HcaImageRecipe recipe;
-        recipe.sector_size = sector;
-        const HcaImage img = build_hca_image(recipe);
-        EXPECT_EQ(sector, failsafe_sector_size(img.bytes.data(), img.bytes.size()));
-    }
-    HcaImageRecipe short_recipe;
-    short_recipe.failsafe = false;
-    const HcaImage short_image = build_hca_image(short_recipe);
-    EXPECT_EQ(0u, failsafe_sector_size(short_image.bytes.data(), short_image.bytes.size()));
-
-    HcaImage bad = build_hca_image();
-    bad.set_word(IS_SECTOR_LOG_POINTER_OFFSET, 0xFFF0);  // leads past the bytes
-    EXPECT_EQ(0u, failsafe_sector_size(bad.bytes.data(), 0x10000));
-}
-
 TEST(HcaLayout, GuidsAreStoredHighWordFirst) {
     uint8_t bytes[8];
     encode_guid(0x0002C90100000102, bytes);

@@ -38,3 +38,8 @@ struct PrologLayout {
 
 PrologLayout prolog_layout(bool new_generation);
 inline PrologLayout prolog_layout(ImageForm form) { return prolog_layout(form == ImageForm::NEW_GENERATION); }
+
+// Sector size of a failsafe image in memory: 2 to the power that the
+// sector-log pointer of the invariant sector leads to. 0 for a short or
+// new-generation image or when the pointer leads outside the bytes.
+uint32_t failsafe_sector_size(const uint8_t* image, size_t size);

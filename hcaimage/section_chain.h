@@ -1,7 +1,8 @@
-// The section chain of a firmware image in memory, walked without printing:
-// BOOT2, a possible second boot stage, then the general sections up to the
-// chain's end. The image creator checks what it laid out with it, and a
-// burner finds a section of an image it holds in memory.
+// The section chain of a firmware image: BOOT2, a possible second boot stage,
+// then the general sections up to the chain's end. The order of the walk and
+// its guard against a chain that leads back lie here once; what a step reads
+// and reports belongs to its caller (the verify walk reads a flash or a file
+// and prints a line per section; walk_sections reads bytes in memory quietly).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,28 @@
 
 #include "common/last_error.h"
 #include "hcaimage/hca_layout.h"
+
+// What the walk asks of its caller at each section; a step that returns false
+// ends the walk, having reported why. Addresses count from the source's start
+// and are not wrapped: a corrupted offset may lead past 4 GiB.
+class ChainSteps {
+public:
+    virtual ~ChainSteps() = default;
+    // The BOOT2 stage at address: size receives its bytes, CRC word included.
+    virtual bool boot2(uint64_t address, uint32_t& size) = 0;
+    // The first word of the section after the first BOOT2, which tells a
+    // second boot stage from a general section.
+    virtual bool first_word(uint64_t address, uint32_t& word) = 0;
+    // The general section at address: next receives its next-section offset.
+    virtual bool general(uint64_t address, uint32_t& next) = 0;
+    // The chain leads back to an offset already walked: reports it.
+    virtual void loops(uint64_t address, uint32_t offset) = 0;
+};
+
+// Walks the firmware image at start whose first BOOT2 lies boot2_offset past
+// it (the prolog layout's boot2()). Succeeds at a next-section offset of 0 or
+// CHAIN_END.
+bool walk_chain(uint32_t start, uint32_t boot2_offset, ChainSteps& steps);
 
 // Where one section of the chain lies.
 struct SectionPlace {
@@ -23,9 +46,9 @@ struct SectionPlace {
 };
 
 // Walks the firmware image that starts at `start` of the bytes, in either
-// prolog form. Fails, leaving the sections walked so far, when a section
-// reaches past the bytes, a BOOT2 size is out of bounds or the chain leads
-// back to a section already walked.
+// prolog form, without printing. Fails, leaving the sections walked so far,
+// when a section reaches past the bytes, a BOOT2 size is out of bounds or the
+// chain leads back to a section already walked.
 // A bad CRC does not stop the walk; the section's crc_ok tells.
 bool walk_sections(const uint8_t* image, size_t size, uint32_t start, std::vector<SectionPlace>& sections,
                    LastError& err);

@@ -11,6 +11,7 @@
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/verify.h"
 #include "hcaimage/hca_layout.h"
+#include "hcaimage/prolog_layout.h"
 #include "imgfile/field_type.h"
 #include "korva/korva_error.h"
 #include "netburn/messages.h"

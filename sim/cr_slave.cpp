@@ -3,6 +3,7 @@
 // effect a whole word at a time; reads fetch the word once and hand out its
 // bytes high first, so a register with a read side effect (the semaphore) is
 // read once per word.
+#include "sim/device.h"
 #include "sim/i2c_bus.h"
 
 namespace sim::cr_slave {

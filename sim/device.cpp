@@ -5,7 +5,6 @@
 
 #include "devaccess/vtcr.h"
 #include "sim/adapter_kind.h"
-#include "sim/i2c_bus.h"
 
 namespace sim {
 
@@ -71,46 +70,6 @@ int Device::cr_write(uint32_t address, uint32_t value) {
     }
     reg(address) = value;
     return 0;
-}
-
-int Device::i2c_read(uint32_t slave, uint32_t address, int address_width, uint8_t* data, int length) {
-    if (state().faults.power_off) return EIO;
-    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
-    I2cBus bus(*this);
-    if (address_width > 0) {
-        if (!bus.start(slave, false)) {
-            bus.stop();
-            return VTCR_EI2C_NACK;
-        }
-        for (int i = address_width - 1; i >= 0; --i) {
-            if (!bus.write_byte(uint8_t(address >> (8 * i)))) {
-                bus.stop();
-                return VTCR_EI2C_NACK;
-            }
-        }
-    }
-    if (!bus.start(slave, true)) {
-        bus.stop();
-        return VTCR_EI2C_NACK;
-    }
-    for (int i = 0; i < length; ++i) data[i] = bus.read_byte();
-    bus.stop();
-    return state().faults.power_off ? EIO : 0;
-}
-
-int Device::i2c_write(uint32_t slave, uint32_t address, int address_width, const uint8_t* data, int length) {
-    if (state().faults.power_off) return EIO;
-    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
-    I2cBus bus(*this);
-    int err = 0;
-    if (!bus.start(slave, false)) err = VTCR_EI2C_NACK;
-    for (int i = address_width - 1; err == 0 && i >= 0; --i)
-        if (!bus.write_byte(uint8_t(address >> (8 * i)))) err = VTCR_EI2C_NACK;
-    for (int i = 0; err == 0 && i < length; ++i)
-        if (!bus.write_byte(data[i])) err = VTCR_EI2C_NACK;
-    bus.stop();
-    if (state().faults.power_off) return EIO;
-    return err;
 }
 
 bool Device::peek(uint32_t address, uint32_t& value) {

@@ -42,6 +42,7 @@ public:
 
     // Bytes on the device's I2C bus (the switch's EEPROM bus, or the bus of an I2C
     // adapter): address_width register address bytes, then the data. 0 or errno.
+    // They live with the bus (i2c_bus.cpp), which this file does not include.
     int i2c_read(uint32_t slave, uint32_t address, int address_width, uint8_t* data, int length);
     int i2c_write(uint32_t slave, uint32_t address, int address_width, const uint8_t* data, int length);
 

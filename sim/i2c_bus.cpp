@@ -1,5 +1,10 @@
 #include "sim/i2c_bus.h"
 
+#include <cerrno>
+
+#include "devaccess/vtcr.h"
+#include "sim/device.h"
+
 namespace sim {
 
 namespace {
@@ -16,6 +21,8 @@ int resolve(Device& d, uint32_t slave) {
 }
 
 }  // namespace
+
+I2cBus::I2cBus(Device& device) : d_(device), bus_(device.state().v.bus) {}
 
 bool I2cBus::start(uint32_t slave, bool read) {
     // A repeated START to another slave ends the previous one's part without a
@@ -59,6 +66,48 @@ void I2cBus::stop() {
     bus_.active = 0;
     bus_.acked = 0;
     bus_.reading = 0;
+}
+
+// The transactions of a device reached through an I2C adapter: a write of
+// the address bytes, then the reads or writes, each ended by STOP.
+int Device::i2c_read(uint32_t slave, uint32_t address, int address_width, uint8_t* data, int length) {
+    if (state().faults.power_off) return EIO;
+    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
+    I2cBus bus(*this);
+    if (address_width > 0) {
+        if (!bus.start(slave, false)) {
+            bus.stop();
+            return VTCR_EI2C_NACK;
+        }
+        for (int i = address_width - 1; i >= 0; --i) {
+            if (!bus.write_byte(uint8_t(address >> (8 * i)))) {
+                bus.stop();
+                return VTCR_EI2C_NACK;
+            }
+        }
+    }
+    if (!bus.start(slave, true)) {
+        bus.stop();
+        return VTCR_EI2C_NACK;
+    }
+    for (int i = 0; i < length; ++i) data[i] = bus.read_byte();
+    bus.stop();
+    return state().faults.power_off ? EIO : 0;
+}
+
+int Device::i2c_write(uint32_t slave, uint32_t address, int address_width, const uint8_t* data, int length) {
+    if (state().faults.power_off) return EIO;
+    if (state().faults.gateway_stuck) return VTCR_EI2C_TIMEOUT;
+    I2cBus bus(*this);
+    int err = 0;
+    if (!bus.start(slave, false)) err = VTCR_EI2C_NACK;
+    for (int i = address_width - 1; err == 0 && i >= 0; --i)
+        if (!bus.write_byte(uint8_t(address >> (8 * i)))) err = VTCR_EI2C_NACK;
+    for (int i = 0; err == 0 && i < length; ++i)
+        if (!bus.write_byte(data[i])) err = VTCR_EI2C_NACK;
+    bus.stop();
+    if (state().faults.power_off) return EIO;
+    return err;
 }
 
 }  // namespace sim

@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
-#include "sim/device.h"
+#include "sim/state_file.h"
 
 namespace sim {
 
+class Device;
+
 class I2cBus {
 public:
-    explicit I2cBus(Device& device) : d_(device), bus_(device.state().v.bus) {}
+    explicit I2cBus(Device& device);
 
     // (Repeated) START and the address byte; true when a slave acknowledges.
     bool start(uint32_t slave, bool read);

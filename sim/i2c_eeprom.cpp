@@ -9,6 +9,7 @@
 // - a byte write replaces the byte (the part erases before it programs).
 #include <cstring>
 
+#include "sim/device.h"
 #include "sim/i2c_bus.h"
 
 namespace sim::eeprom_chip {

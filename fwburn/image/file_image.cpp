@@ -8,7 +8,7 @@
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/image/image_messages.h"
 #include "fwburn/image/platform/image_file.h"
-#include "hcaimage/hca_layout.h"
+#include "hcaimage/prolog_layout.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <unordered_set>
 
 #include "common/be_words.h"
 #include "fwburn/image/source_reads.h"
-#include "hcaimage/hca_layout.h"
 #include "fwburn/image/image_messages.h"
+#include "hcaimage/hca_layout.h"
+#include "hcaimage/section_chain.h"
 
 namespace {
 
@@ -56,17 +56,16 @@ const char* section_label_format(uint32_t type) {
     return type >= 1 && type <= SECT_LAST_KNOWN ? FORMATS[type] : nullptr;
 }
 
-// Checks a BOOT2 section at x of the image at start; next_offset receives the
-// offset from start of the section after it.
-bool check_boot2(ImageSource& src, uint32_t start, uint32_t x, const char* prefix, VerifyResult& result,
-                 uint32_t& next_offset, LastError& err, const VerifyOutput& o) {
+// Checks a BOOT2 section at x; size receives its bytes.
+bool check_boot2(ImageSource& src, uint32_t x, const char* prefix, VerifyResult& result, uint32_t& size,
+                 LastError& err, const VerifyOutput& o) {
     const std::string short_label = format_text(fwburn_image_msg::LABEL_BOOT2_SHORT, prefix, x);
     uint32_t n;
     if (!read_word(src, x + 4, short_label.c_str(), n, err)) return report_read_failure(o, err);
     if (n < BOOT2_MIN_WORDS || n > BOOT2_MAX_WORDS)
         return report_failure(o, err, fwburn_image_msg::UNEXPECTED_SIZE, short_label.c_str(), x + 4, n);
 
-    const uint32_t size = 4 * n + 16;
+    size = 4 * n + 16;
     const std::string label = format_text(fwburn_image_msg::LABEL_BOOT2, prefix, x, x + size - 1, size);
     std::vector<uint8_t> body;
     if (!read_block(src, x, size, label.c_str(), body, err)) return report_read_failure(o, err);
@@ -76,7 +75,6 @@ bool check_boot2(ImageSource& src, uint32_t start, uint32_t x, const char* prefi
     const uint32_t stored = get_be32(body.data() + size - 4);
     if (stored != crc) return report_failure(o, err, fwburn_image_msg::WRONG_CRC, label.c_str(), x, crc, stored);
     report_ok(o, label, crc);
-    next_offset = x - start + size;
     return true;
 }
 
@@ -115,6 +113,37 @@ bool check_section(ImageSource& src, uint32_t x, const char* prefix, VerifyResul
     return true;
 }
 
+// Each section of a firmware image's chain is checked, and printed, as the
+// shared walk reaches it; the source holds the image at 32-bit addresses.
+class ChainCheck : public ChainSteps {
+public:
+    ChainCheck(ImageSource& src, const char* prefix, VerifyResult& result, LastError& err, const VerifyOutput& o)
+        : src_(src), prefix_(prefix), result_(result), err_(err), o_(o) {}
+
+    bool boot2(uint64_t address, uint32_t& size) override {
+        return check_boot2(src_, uint32_t(address), prefix_, result_, size, err_, o_);
+    }
+    bool first_word(uint64_t address, uint32_t& word) override {
+        const uint32_t x = uint32_t(address);
+        return read_word(src_, x, format_text(fwburn_image_msg::LABEL_GENERAL_HEADER, prefix_, x).c_str(), word,
+                         err_) ||
+               report_read_failure(o_, err_);
+    }
+    bool general(uint64_t address, uint32_t& next) override {
+        return check_section(src_, uint32_t(address), prefix_, result_, next, err_, o_);
+    }
+    void loops(uint64_t address, uint32_t offset) override {
+        report_failure(o_, err_, fwburn_image_msg::CHAIN_LOOPS, prefix_, unsigned(uint32_t(address)), offset);
+    }
+
+private:
+    ImageSource& src_;
+    const char* prefix_;
+    VerifyResult& result_;
+    LastError& err_;
+    const VerifyOutput& o_;
+};
+
 }  // namespace
 
 bool check_pointer_sector(ImageSource& src, uint32_t address, const char* prefix, uint32_t& image_start,
@@ -138,30 +167,8 @@ bool check_pointer_sector(ImageSource& src, uint32_t address, const char* prefix
 
 bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layout, const char* prefix,
                      VerifyResult& result, LastError& err, const VerifyOutput& o) {
-    uint32_t offset;
-    if (!check_boot2(src, start, start + layout.boot2(), prefix, result, offset, err, o)) return false;
-
-    // A corrupted next-section field could lead the walk back into sections it
-    // has already checked and keep it there for ever.
-    std::unordered_set<uint32_t> walked{layout.boot2()};
-    bool first = true;
-    while (offset != 0 && offset != CHAIN_END) {
-        const uint32_t x = start + offset;
-        if (!walked.insert(offset).second)
-            return report_failure(o, err, fwburn_image_msg::CHAIN_LOOPS, prefix, x, offset);
-        uint32_t next;
-        bool ok;
-        uint32_t type = 0;
-        if (first &&
-            !read_word(src, x, format_text(fwburn_image_msg::LABEL_GENERAL_HEADER, prefix, x).c_str(), type, err))
-            return report_read_failure(o, err);
-        if (first && is_boot_stage_type(type)) ok = check_boot2(src, start, x, prefix, result, next, err, o);
-        else ok = check_section(src, x, prefix, result, next, err, o);
-        if (!ok) return false;
-        first = false;
-        offset = next;
-    }
-    return true;
+    ChainCheck check(src, prefix, result, err, o);
+    return walk_chain(start, layout.boot2(), check);
 }
 
 bool verify_pointed_image(ImageSource& src, uint32_t ps_address, const char* prefix, VerifyResult& result,
@@ -187,7 +194,7 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
 
     o.out->print(fwburn_image_msg::FAILSAFE_IMAGE);
     uint32_t unused;
-    if (!check_boot2(src, 0, IS_BOOT2_OFFSET, fwburn_image_msg::PREFIX_INVARIANT, result, unused, err, o)) return false;
+    if (!check_boot2(src, IS_BOOT2_OFFSET, fwburn_image_msg::PREFIX_INVARIANT, result, unused, err, o)) return false;
     o.out->print("\n");
 
     const uint32_t sector = src.get_sector_size();

@@ -8,8 +8,6 @@
 #include "common/numbers.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/param_messages.h"
-#include "fwgen/params/perl_bridge.h"
-#include "fwgen/params/text_file.h"
 
 namespace {
 
@@ -83,15 +81,5 @@ bool ConfFileReader::on_param(const std::string& name, const std::string& value)
     text.resize(end == std::string::npos ? 0 : end + 1);
     if (!param->assign(text, "file \"" + path_ + "\"", line_, geo, true))
         return fail(fwgen_params_msg::INI_ASSIGN_FAILED, f, line_, full_name.c_str(), text.c_str(), param->err());
-    return true;
-}
-
-bool ParamDb::read_board_file(const std::string& path) {
-    std::string code;
-    if (const int error = read_text_lines(path, code))
-        return fail(fwgen_params_msg::CANT_OPEN_BOARD, path.c_str(), strerror(error));
-    // From here on every value that Perl code assigns names this file and counts as the user's.
-    perl().set_board_file(path);
-    if (!perl().eval(code)) return fail(fwgen_params_msg::BOARD_FAILED, path.c_str());
     return true;
 }

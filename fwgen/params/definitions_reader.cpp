@@ -11,7 +11,7 @@
 #include "fwgen/params/enum_type.h"
 #include "common/message_sink.h"
 #include "fwgen/params/param.h"
-#include "fwgen/params/param_db.h"
+#include "fwgen/params/param_store.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/perl_bridge.h"
@@ -51,14 +51,14 @@ std::map<std::string, std::string> initial_defaults() {
             {"allow_geo", "0"}, {"offset", "0"}, {"boot2", "0"}};
 }
 
-void XMLCALL on_start(void* db, const XML_Char* element, const XML_Char** attributes) {
-    static_cast<ParamDb*>(db)->definitions().element_start(element, attributes);
+void XMLCALL on_start(void* reader, const XML_Char* element, const XML_Char** attributes) {
+    static_cast<DefinitionsReader*>(reader)->element_start(element, attributes);
 }
-void XMLCALL on_end(void* db, const XML_Char* element) {
-    static_cast<ParamDb*>(db)->definitions().element_end(element);
+void XMLCALL on_end(void* reader, const XML_Char* element) {
+    static_cast<DefinitionsReader*>(reader)->element_end(element);
 }
-void XMLCALL on_data(void* db, const XML_Char* data, int length) {
-    static_cast<ParamDb*>(db)->definitions().character_data(data, length);
+void XMLCALL on_data(void* reader, const XML_Char* data, int length) {
+    static_cast<DefinitionsReader*>(reader)->character_data(data, length);
 }
 
 struct ParserFree {
@@ -66,7 +66,7 @@ struct ParserFree {
 };
 
 // The major number of a version text "major.minor...".
-bool major_version(ParamDb& db, const char* name, const std::string& version, int32_t& major) {
+bool major_version(ParamStore& db, const char* name, const std::string& version, int32_t& major) {
     const size_t dot = version.find('.');
     if (dot == std::string::npos) return db.fail(fwgen_params_msg::PREP_NO_DOT, name);
     if (!parse_i32(version.substr(0, dot).c_str(), major)) return db.fail(fwgen_params_msg::PREP_MAJOR, name);
@@ -124,8 +124,8 @@ std::string format_comment(const std::string& input, bool strip_all) {
     return out + "\n";
 }
 
-DefinitionsReader::DefinitionsReader(ParamDb& db)
-    : db_(db), debug_(db.settings().parser_debug), defaults_(initial_defaults()) {}
+DefinitionsReader::DefinitionsReader(ParamStore& db, PerlHost& perl)
+    : db_(db), perl_(perl), debug_(db.settings().parser_debug), defaults_(initial_defaults()) {}
 
 bool DefinitionsReader::fail(const char* fmt, ...) {
     va_list args;
@@ -148,7 +148,7 @@ bool DefinitionsReader::read(const MultiFile& source, const char* perl_path) {
     if (section->binary) return db_.fail(fwgen_params_msg::SECTION_NOT_ASCII, DEFINITIONS_SECTION, file_.c_str());
 
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
-    XML_SetUserData(parser.get(), &db_);
+    XML_SetUserData(parser.get(), this);
     XML_SetElementHandler(parser.get(), on_start, on_end);
     XML_SetCharacterDataHandler(parser.get(), on_data);
     db_.clear_error();
@@ -183,7 +183,7 @@ bool DefinitionsReader::read(const MultiFile& source, const char* perl_path) {
     if (!major_version(db_, SUPPORTED_PREP_NAME, SUPPORTED_PREP_VERSION, supported)) return false;
     if (major > supported) return db_.fail(fwgen_params_msg::PREP_TOO_NEW, prep_text.c_str(), major, supported);
     if (!db_.run_expressions()) return false;
-    db_.perl().call_pinit(db_);
+    perl_.perl().call_pinit(db_);
     db_.clear_sources();
     return true;
 }
@@ -478,7 +478,7 @@ void DefinitionsReader::perl_end() {
     trace_end("Perl");
     db_.perl_code = db_.perl_replacement.empty() ? text_ : db_.perl_replacement;
     // A failing evaluation has printed its error; the definitions go on.
-    if (!db_.perl_code.empty()) db_.perl().eval(db_.perl_code);
+    if (!db_.perl_code.empty()) perl_.perl().eval(db_.perl_code);
 }
 
 bool DefinitionsReader::set_default_start() {
@@ -589,16 +589,4 @@ bool DefinitionsReader::add_product_ver_param(const std::string& name, const std
     param_ = nullptr;
     group_ = open_group;
     return true;
-}
-
-bool ParamDb::read_definitions(const MultiFile& source, const char* perl_path) {
-    return definitions_->read(source, perl_path);
-}
-
-bool ParamDb::add_psid_param(const std::string& full_name, const std::string& kind, const std::string& addr) {
-    return definitions_->add_psid_param(full_name, kind, addr);
-}
-
-bool ParamDb::add_product_ver_param(const std::string& name, const std::string& kind, const std::string& addr) {
-    return definitions_->add_product_ver_param(name, kind, addr);
 }

@@ -17,8 +17,9 @@
 class EnumType;
 class MultiFile;
 class Param;
-class ParamDb;
 class ParamGroup;
+class ParamStore;
+class PerlHost;
 
 // A description as configuration-file comment lines: "\n;;;;; " before the
 // first line and each further line that is not a comment already, "\n" at
@@ -29,7 +30,9 @@ class DefinitionsReader {
 public:
     using Attributes = std::vector<std::pair<std::string, std::string>>;
 
-    explicit DefinitionsReader(ParamDb& db);
+    // Reads into the store; the Perl code of the definitions runs in the
+    // host's interpreter.
+    DefinitionsReader(ParamStore& db, PerlHost& perl);
 
     // The whole of ParamDb::read_definitions; false with the message in the store.
     bool read(const MultiFile& source, const char* perl_path);
@@ -82,7 +85,8 @@ private:
     // at the current file and line.
     bool declare_builtin(const Attributes& attributes);
 
-    ParamDb& db_;
+    ParamStore& db_;
+    PerlHost& perl_;
     bool debug_;
     bool failed_ = false;
     std::string file_;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "fwgen/params/param_db.h"
+#include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
 
@@ -212,7 +212,7 @@ private:
     int nesting_ = 0;  // parentheses and unary operators open around the position
 };
 
-ExprEvaluator::ExprEvaluator(ParamDb& db) : db_(db), debug_(db.settings().parser_debug) {}
+ExprEvaluator::ExprEvaluator(ParamStore& db) : db_(db), debug_(db.settings().parser_debug) {}
 
 bool ExprEvaluator::evaluate(const std::string& expression, uint64_t& value, size_t& stop) {
     clear_error();

@@ -9,12 +9,12 @@
 
 #include "common/last_error.h"
 
-class ParamDb;
+class ParamStore;
 
 class ExprEvaluator : public LastError {
 public:
     // Traces by the run's parser_debug setting.
-    explicit ExprEvaluator(ParamDb& db);
+    explicit ExprEvaluator(ParamStore& db);
     virtual ~ExprEvaluator() = default;
 
     // Evaluates the expression. stop is the position after the last token that
@@ -35,6 +35,6 @@ private:
     class Scan;
 
     unsigned base_ = 10;  // base of constants without a prefix
-    ParamDb& db_;
+    ParamStore& db_;
     bool debug_;
 };

@@ -1,11 +1,13 @@
 #include "fwgen/params/param_db.h"
 
+#include <cstring>
+
 #include "fwgen/params/definitions_reader.h"
 #include "fwgen/params/param_messages.h"
-#include "fwgen/params/perl_bridge.h"
+#include "fwgen/params/text_file.h"
 
 ParamDb::ParamDb(const RunSettings& settings, MessageSink& out)
-    : settings_(settings), out_(out), definitions_(std::make_unique<DefinitionsReader>(*this)) {}
+    : ParamStore(settings, out), definitions_(std::make_unique<DefinitionsReader>(*this, *this)) {}
 // The interpreter goes first: its destruction may still run Perl code on the store.
 ParamDb::~ParamDb() { perl_.reset(); }
 
@@ -14,69 +16,24 @@ PerlBridge& ParamDb::perl() {
     return *perl_;
 }
 
-ParamGroup* ParamDb::create_group(const std::string& name, const std::string& file, int32_t line) {
-    auto group = std::make_unique<ParamGroup>();
-    group->name = name;
-    group->file = file;
-    group->line = line;
-    owned_groups_.push_back(std::move(group));
-    return owned_groups_.back().get();
+bool ParamDb::read_definitions(const MultiFile& source, const char* perl_path) {
+    return definitions_->read(source, perl_path);
 }
 
-Param* ParamDb::create_param(ParamGroup& group, const std::string& name, const std::string& file, int32_t line) {
-    auto param = std::make_unique<Param>();
-    param->name = name;
-    param->file = file;
-    param->line = line;
-    param->group = &group;
-    param->settings = &settings_;
-    param->out = &out_;
-    owned_params_.push_back(std::move(param));
-    return owned_params_.back().get();
+bool ParamDb::add_psid_param(const std::string& full_name, const std::string& kind, const std::string& addr) {
+    return definitions_->add_psid_param(full_name, kind, addr);
 }
 
-EnumType* ParamDb::create_enum(const std::string& name, const std::string& file, int32_t line) {
-    auto enum_type = std::make_unique<EnumType>();
-    enum_type->name = name;
-    enum_type->file = file;
-    enum_type->line = line;
-    owned_enums_.push_back(std::move(enum_type));
-    return owned_enums_.back().get();
+bool ParamDb::add_product_ver_param(const std::string& name, const std::string& kind, const std::string& addr) {
+    return definitions_->add_product_ver_param(name, kind, addr);
 }
 
-void ParamDb::enter_group(ParamGroup& group) {
-    group_map_[group.name] = &group;
-    group_list_.push_back(&group);
-}
-
-void ParamDb::enter_param(Param& param) {
-    param.group->params[param.name] = &param;
-    param.group->list.push_back(&param);
-    names_[param.full_name()] = &param;
-    if (!param.refname.empty()) refnames_[param.refname] = &param;
-}
-
-void ParamDb::enter_enum(EnumType& enum_type) { enums_[enum_type.name] = &enum_type; }
-
-namespace {
-template <typename T>
-T* lookup(const std::map<std::string, T*>& map, const std::string& key) {
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : it->second;
-}
-}  // namespace
-
-Param* ParamDb::find(const std::string& full_name) const { return lookup(names_, full_name); }
-Param* ParamDb::find_refname(const std::string& refname) const { return lookup(refnames_, refname); }
-ParamGroup* ParamDb::find_group(const std::string& name) const { return lookup(group_map_, name); }
-EnumType* ParamDb::find_enum(const std::string& name) const { return lookup(enums_, name); }
-
-bool ParamDb::require(const std::string& full_name) {
-    if (find(full_name)) return true;
-    return fail(fwgen_params_msg::NO_SUCH_PARAM, full_name.c_str());
-}
-
-void ParamDb::clear_sources() {
-    for (const auto& [name, param] : names_)
-        for (size_t i = 0; i < param->values.size(); ++i) param->values.value_at(i).source.clear();
+bool ParamDb::read_board_file(const std::string& path) {
+    std::string code;
+    if (const int error = read_text_lines(path, code))
+        return fail(fwgen_params_msg::CANT_OPEN_BOARD, path.c_str(), strerror(error));
+    // From here on every value that Perl code assigns names this file and counts as the user's.
+    perl().set_board_file(path);
+    if (!perl().eval(code)) return fail(fwgen_params_msg::BOARD_FAILED, path.c_str());
+    return true;
 }

@@ -50,7 +50,7 @@ inline constexpr char DESCRIBE_ENUM[] = "Enum parameter. Possible values: ";
 inline constexpr char DESCRIBE_ASCII[] = "ASCII parameter. Max length: %u characters.\n";
 inline constexpr char DESCRIBE_BOOL[] = "Boolean parameter. Possible values: true, false .\n";
 
-// ParamDb
+// ParamStore
 inline constexpr char NO_SUCH_PARAM[] = "Parameter %s does not exist.";
 
 // ExprEvaluator
@@ -66,7 +66,7 @@ inline constexpr char EXPR_ZERO_DIVIDE[] = "Zero divide attempt.\n";
 inline constexpr char EXPR_TOO_DEEP[] =
     "Expression nested too deeply at \"%.20s\": more than %d parentheses and unary operations.\n";
 
-// ParamDb::run_expressions
+// ParamStore::run_expressions
 inline constexpr char EXPR_PASS_ERROR[] =
     "Expression evaluation error: %s\n  Expression is: \"%s\"\n  Unevaluated part is: \"%s\"";
 inline constexpr char EXPR_SKIPPED[] =

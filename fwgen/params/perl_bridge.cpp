@@ -10,7 +10,7 @@
 
 #include "common/board_serial.h"
 #include "common/message_sink.h"
-#include "fwgen/params/param_db.h"
+#include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
 
@@ -319,7 +319,7 @@ struct PerlBridge::Calls {
     }
 };
 
-PerlBridge::PerlBridge(ParamDb& db) : db_(&db), debug_(db.settings().perl_debug) {
+PerlBridge::PerlBridge(ParamStore& db) : db_(&db), debug_(db.settings().perl_debug) {
     init_perl_once();
     PerlInterpreter* my_perl = perl_alloc();
     perl_ = my_perl;
@@ -390,7 +390,7 @@ bool PerlBridge::eval(const std::string& code) {
     return false;
 }
 
-void PerlBridge::call(const char* sub, ParamDb& db) {
+void PerlBridge::call(const char* sub, ParamStore& db) {
     db_ = &db;
     if (!started_) return;
     Running running(*this);
@@ -402,8 +402,8 @@ void PerlBridge::call(const char* sub, ParamDb& db) {
     call_pv(sub, G_DISCARD);
 }
 
-void PerlBridge::call_pinit(ParamDb& db) { call("pinit", db); }
-void PerlBridge::call_peval(ParamDb& db) { call("peval", db); }
+void PerlBridge::call_pinit(ParamStore& db) { call("pinit", db); }
+void PerlBridge::call_peval(ParamStore& db) { call("peval", db); }
 
 void PerlBridge::set_board_file(const std::string& path) {
     source_name_ = path;

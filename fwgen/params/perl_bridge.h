@@ -9,13 +9,13 @@
 
 #include "common/last_error.h"
 
-class ParamDb;
+class ParamStore;
 struct interpreter;
 
 class PerlBridge {
 public:
     // Creates the interpreter and registers the functions; they work on db.
-    explicit PerlBridge(ParamDb& db);
+    explicit PerlBridge(ParamStore& db);
     // Ends and frees the interpreter.
     ~PerlBridge();
     PerlBridge(const PerlBridge&) = delete;
@@ -27,8 +27,8 @@ public:
     // Call the firmware's subroutines pinit and peval on db, without a trap of
     // our own: an error inside is the interpreter's to handle. A firmware
     // that defines no such subroutine has nothing to run.
-    void call_pinit(ParamDb& db);
-    void call_peval(ParamDb& db);
+    void call_pinit(ParamStore& db);
+    void call_peval(ParamStore& db);
 
     // A board file is read: from now on its path is the source of every value
     // that Perl code assigns, and those values count as set by the user.
@@ -44,10 +44,10 @@ private:
     // its place among what Perl code prints.
     void print(const char* fmt, ...) FWSUITE_PRINTF(2, 3);
 
-    void call(const char* sub, ParamDb& db);
+    void call(const char* sub, ParamStore& db);
 
     struct interpreter* perl_ = nullptr;
-    ParamDb* db_;
+    ParamStore* db_;
     std::string source_name_ = "Perl";
     bool board_file_ = false;
     // Key iteration: the map being walked and the key last yielded from it
@@ -57,4 +57,14 @@ private:
     std::optional<std::string> walked_;
     bool debug_ = false;
     bool started_ = false;  // the interpreter parsed its start-up code
+};
+
+// Where the interpreter of a run is found: the run starts it on first use,
+// since most runs never need one.
+class PerlHost {
+public:
+    virtual PerlBridge& perl() = 0;
+
+protected:
+    ~PerlHost() = default;
 };

@@ -2,10 +2,10 @@
 
 #include "fwgen/params/expr_evaluator.h"
 #include "common/message_sink.h"
-#include "fwgen/params/param_db.h"
+#include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 
-bool ParamDb::run_expressions() {
+bool ParamStore::run_expressions() {
     ExprEvaluator evaluator(*this);
     for (ParamGroup* group : group_list_) {
         for (Param* param : group->list) {
