@@ -34,6 +34,8 @@ namespace {
 
 constexpr int MAX_ADAPTERS = 1024;
 constexpr int SWITCHES = 32;
+// korvasim's own multi-device limit.
+constexpr int DEFAULT_LIMIT = 64;
 constexpr uint64_t ADAPTER_BASE = 0x0002c90000100000;
 constexpr uint64_t SWITCH_BASE = 0x0002c90010000000;
 const char* const EEPROMS[] = {"0x50", "0x51", "0x52", "0x53"};
@@ -133,12 +135,14 @@ struct Child {
         close(fds[1]);
         out = fds[0];
     }
-    // Reads one line of its output.
-    std::string line() const {
-        std::string text;
-        char c;
-        while (read(out, &c, 1) == 1 && c != '\n') text += c;
-        return text;
+    // Reads one line of its output; false at its end.
+    bool line(std::string& text) const {
+        text.clear();
+        for (char c; read(out, &c, 1) == 1;) {
+            if (c == '\n') return true;
+            text += c;
+        }
+        return !text.empty();
     }
     // Waits for the end; the exit status and the peak RSS in KB.
     int wait(long& peak_kb) {
@@ -215,7 +219,7 @@ struct Figures {
 };
 std::map<std::string, Figures> figures;
 
-void burn(benchmark::State& state, bool switches, int count) {
+void burn(benchmark::State& state, bool switches, int count, int limit) {
     Fabric& f = fabric();
     const std::string devices = f.dir + (switches ? "/switches" : "/adapters") + std::to_string(count);
     std::string list, targets;
@@ -232,11 +236,19 @@ void burn(benchmark::State& state, bool switches, int count) {
     for (auto _ : state) {
         state.PauseTiming();
         f.reset(switches, count);
-        Child korvasim(bin_path("korvasim"), {"--port", "0", "--devices", devices});
+        Child korvasim(bin_path("korvasim"),
+                       {"--port", "0", "--multi-max", std::to_string(limit), "--devices", devices});
         // It lists the devices it serves, then says where it listens.
         unsigned port = 0;
-        for (std::string line = korvasim.line(); !line.empty() && port == 0; line = korvasim.line())
+        for (std::string line; port == 0 && korvasim.line(line);)
             sscanf(line.c_str(), "korvasim: listening on port %u", &port);
+        if (port == 0) {
+            long ignored = 0;
+            kill(korvasim.pid, SIGTERM);
+            korvasim.wait(ignored);
+            state.SkipWithError("korvasim did not start");
+            return;
+        }
         Relay relay(port);
         state.ResumeTiming();
 
@@ -255,7 +267,7 @@ void burn(benchmark::State& state, bool switches, int count) {
         state.ResumeTiming();
         if (status != 0) state.SkipWithError("netburn failed");
     }
-    figures[(switches ? "switches/" : "adapters/") + std::to_string(count)] = got;
+    figures[(switches ? "switches/" : "adapters/") + std::to_string(count) + "/" + std::to_string(limit)] = got;
     state.counters["seconds"] = got.seconds;
     state.counters["requests"] = double(requests);
     state.counters["requests_per_device"] = double(requests) / count;
@@ -265,25 +277,33 @@ void burn(benchmark::State& state, bool switches, int count) {
     state.counters["korvasim_peak_rss_kb"] = double(korvasim_kb);
 }
 
-void BM_BurnAdapters(benchmark::State& state) { burn(state, false, int(state.range(0))); }
-void BM_BurnSwitches(benchmark::State& state) { burn(state, true, int(state.range(0))); }
+// Arguments: devices, and the server's multi-device limit (a request names at
+// most that many devices, so netburn works through larger sets in groups one
+// after another).
+void BM_BurnAdapters(benchmark::State& state) { burn(state, false, int(state.range(0)), int(state.range(1))); }
+void BM_BurnSwitches(benchmark::State& state) { burn(state, true, int(state.range(0)), int(state.range(1))); }
 
 }  // namespace
 
 BENCHMARK(BM_BurnAdapters)
-    ->Arg(1)
-    ->Arg(64)
-    ->Arg(256)
-    ->Arg(MAX_ADAPTERS)
+    ->ArgNames({"devices", "limit"})
+    ->Args({1, DEFAULT_LIMIT})
+    ->Args({64, DEFAULT_LIMIT})
+    ->Args({256, DEFAULT_LIMIT})
+    ->Args({MAX_ADAPTERS, DEFAULT_LIMIT})
+    ->Args({MAX_ADAPTERS, MAX_ADAPTERS / 2})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_BurnSwitches)->Arg(SWITCHES)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BurnSwitches)
+    ->ArgNames({"devices", "limit"})
+    ->Args({SWITCHES, DEFAULT_LIMIT})
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const auto one = figures.find("adapters/1");
+    const auto one = figures.find("adapters/1/" + std::to_string(DEFAULT_LIMIT));
     for (const auto& [name, f] : figures) {
         if (one == figures.end() || name == one->first) continue;
         printf("%s / adapters/1: time %.2f (%.2f s / %.2f s), netburn peak RSS %ld KB against %ld KB at one device "

@@ -8,22 +8,13 @@
 
 #include "netburn/fw_image.h"
 #include "netburn/image_check.h"
+#include "tests/support/example_images.h"
 #include "tests/support/korva_test_support.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
 
-const std::string EXAMPLES = std::string(FWSUITE_SOURCE_DIR) + "/examples/";
-
-class NetburnFabric : public SimDirTest {
-protected:
-    RunResult fwgen(const std::string& example, const std::string& out, std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"-fw", EXAMPLES + example + ".fw", "-conf", EXAMPLES + example + ".ini",
-                                         "-wrimage", out};
-        args.insert(args.end(), more.begin(), more.end());
-        return run("fwgen", args);
-    }
-};
+using NetburnFabric = ExampleImageTest;
 
 TEST_F(NetburnFabric, ImagesFwgenWritesReadWithTheirCopies) {
     ASSERT_EQ(fwgen("vt23108_parallel", file("hca.img"), {"-dev_type", "VT23108"}).status, 0);

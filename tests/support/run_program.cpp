@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/sleep.h"
 
 extern char** environ;
 
@@ -102,7 +102,10 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
     RunResult result;
     int out_fd = out_pipe[0], err_fd = err_pipe[0];
     std::string echo;
-    const uint64_t deadline = now_us() + uint64_t(options.timeout_seconds) * 1000000;
+    // Real time: a test may have put a virtual clock in place for the code it
+    // runs in process (a server on a thread), and its sleeps would otherwise
+    // bring a child's deadline on long before the child had its time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     while (out_fd >= 0 || err_fd >= 0) {
         pollfd fds[3];
         int n = 0;
@@ -116,7 +119,7 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
             else if (fds[i].fd == err_fd) drain(err_fd, result.err);
             else drain(pty_master, echo);  // terminal echo is not the program's output
         }
-        if (now_us() > deadline) {
+        if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             break;
         }
