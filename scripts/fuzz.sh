@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz (clang's libFuzzer under AddressSanitizer and UBSan) in
-# their own build folder and runs them.
+# the checked build folder (scripts/build.sh --checked) and runs them.
 #   scripts/fuzz.sh [TARGET|all] [SECONDS]   one target, or each in turn (default: all, 60 s each)
 #   scripts/fuzz.sh --check                  each target over its seeds, then a few seconds of
 #                                            fuzzing: what scripts/test.sh runs
@@ -11,7 +11,7 @@
 # crashing, hanging or leaking input in <build>/findings/<target>/, its log in <build>/logs.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-sanitize}"
 SEEDS="$ROOT/tests/fuzz/corpus"
 
 MODE=run
@@ -24,8 +24,7 @@ SECONDS_EACH="${2:-60}"
 
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   "$ROOT/scripts/setup.sh" --test
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFWSUITE_FUZZ=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzzers >/dev/null
+  BUILD_DIR="$BUILD_DIR" "$ROOT/scripts/build.sh" --checked fuzzers >/dev/null
 fi
 
 mapfile -t TARGETS < <(cd "$BUILD_DIR/bin" && ls fuzz_* | sort)
@@ -63,14 +62,31 @@ fuzz() {
 }
 
 failed=0
+if [ "$MODE" = check ]; then
+  # The short runs are independent and each keeps one core busy: as many at once as there are
+  # cores, their reports printed in the targets' order.
+  results="$(mktemp -d "${TMPDIR:-/tmp}/fuzzcheck-XXXXXX")"
+  for t in "${TARGETS[@]}"; do
+    mkdir -p "$SEEDS/$t"
+    while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+    (
+      scratch="$(mktemp -d "$results/$t.XXXXXX")"
+      status=0
+      fuzz "$t" 3 "$scratch" >"$results/$t.out" 2>&1 || status=1
+      rm -rf "$scratch"
+      echo "$status" >"$results/$t.status"
+    ) &
+  done
+  wait
+  for t in "${TARGETS[@]}"; do
+    cat "$results/$t.out"
+    [ "$(cat "$results/$t.status" 2>/dev/null)" = 0 ] || failed=1
+  done
+  rm -rf "$results"
+  exit "$failed"
+fi
 for t in "${TARGETS[@]}"; do
-  if [ -d "$SEEDS/$t" ]; then :; else mkdir -p "$SEEDS/$t"; fi
-  if [ "$MODE" = check ]; then
-    scratch="$(mktemp -d "${TMPDIR:-/tmp}/fuzzcheck-XXXXXX")"
-    fuzz "$t" 3 "$scratch" || failed=1
-    rm -rf "$scratch"
-  else
-    fuzz "$t" "$SECONDS_EACH" "$BUILD_DIR/corpus/$t" || failed=1
-  fi
+  mkdir -p "$SEEDS/$t"
+  fuzz "$t" "$SECONDS_EACH" "$BUILD_DIR/corpus/$t" || failed=1
 done
 exit "$failed"
