@@ -4,7 +4,7 @@
 #include "common/be_words.h"
 #include "hcaimage/hca_layout.h"
 #include "netburn/burn_algorithm.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"
@@ -142,9 +142,11 @@ void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) 
     GuidSet differ;
     for (const auto& [address, section] : image.Sections()) {
         if (address >= sector) break;
-        rom_.ReadPieces(address, uint32_t(section.bytes.size()),
+        // Named apart: clang 14 lets no lambda capture a structured binding.
+        const std::vector<uint8_t>& bytes = section.bytes;
+        rom_.ReadPieces(address, uint32_t(bytes.size()),
                         [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
-                            if (!std::equal(got.begin(), got.end(), section.bytes.begin() + at)) differ.insert(guid);
+                            if (!std::equal(got.begin(), got.end(), bytes.begin() + at)) differ.insert(guid);
                         });
     }
     if (differ.empty() || ignore_invariant_) return;

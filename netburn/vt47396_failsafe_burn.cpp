@@ -2,7 +2,7 @@
 #include <numeric>
 
 #include "netburn/burn_algorithm.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"

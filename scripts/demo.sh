@@ -43,17 +43,8 @@ say() { printf '\n=== %s\n' "$*"; }
 run() { printf '$'; printf ' %q' "$@"; printf '\n'; "$@"; }
 # A step shown before that need not be shown again.
 quiet() { printf '$'; printf ' %q' "$@"; printf ' >/dev/null\n'; "$@" >/dev/null; }
-missing=()
 # Progress lines redraw themselves with carriage returns; show each one as it ends.
 settle() { sed "s/.*\r//"; }
-need() { for p in "$@"; do [ -x "$BIN/$p" ] || missing+=("$p"); done; }
-
-need vtsim fwburn fwgen
-if ((${#missing[@]})); then
-  echo "Not there yet: ${missing[*]}. The demo needs the simulator (vtsim), the burner (fwburn)"
-  echo "and the image creator (fwgen); these steps are skipped until they land."
-  exit 0
-fi
 
 DEV=demo_hca
 BOARD_GUID=0x0002c90000001000
@@ -93,13 +84,6 @@ run "$BIN/fwburn" -d "$NG" -i "$WORK/ng-1.2.0.bin" -nofs -guid 0x0002c9000000500
 run "$BIN/fwburn" -d "$NG" query
 run "$BIN/fwburn" -d "$NG" verify
 
-missing=()
-need eeburn fwgen
-if ((${#missing[@]})); then
-  echo "Not there yet: ${missing[*]}; the switch part of the demo is skipped until they land."
-  exit 0
-fi
-
 SW=demo_switch
 say "Create a simulated switch (device id 47396, four 32 KB EEPROMs; its FX3 register names 0x50 and 0x52)"
 run "$BIN/vtsim" create "$SW" --dev-id 47396 --eeproms 0x50:32K,0x51:32K,0x52:32K,0x53:32K --fx3 0x50,0x52
@@ -121,13 +105,6 @@ run "$BIN/eeburn" -d "$SW" query
 run "$BIN/eeburn" -d "$SW" verify
 
 say "Done: both switch copies hold the newer image with the board's GUIDs"
-
-missing=()
-need korvasim netburn eeburn fwgen
-if ((${#missing[@]})); then
-  echo "Not there yet: ${missing[*]}; the fabric part of the demo is skipped until they land."
-  exit 0
-fi
 
 say "A fabric: three more adapters and a switch, each installed with the older image and its own GUIDs"
 FABRIC_ADAPTERS=(fabric_hca0 fabric_hca1 fabric_hca2)

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "sim/cfi_chip.h"
-#include "sim/sim_test_support.h"
+#include "sim/sim_test_fixture.h"
 
 namespace sim::testing {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "devaccess/vtcr.h"
 #include "sim/adapter_kind.h"
+#include "sim/sim_messages.h"
 
 namespace sim {
 
@@ -74,14 +75,14 @@ int Device::cr_write(uint32_t address, uint32_t value) {
 
 bool Device::peek(uint32_t address, uint32_t& value) {
     if ((address & 3) != 0 || address >= CR_SPACE_SIZE)
-        return fail("CR-space address 0x%x is not a word address below 0x%x", address, CR_SPACE_SIZE);
+        return fail(sim_msg::ERR_CR_ADDRESS, address, CR_SPACE_SIZE);
     value = __atomic_load_n(&reg(address), __ATOMIC_SEQ_CST);
     return true;
 }
 
 bool Device::poke(uint32_t address, uint32_t value) {
     if ((address & 3) != 0 || address >= CR_SPACE_SIZE)
-        return fail("CR-space address 0x%x is not a word address below 0x%x", address, CR_SPACE_SIZE);
+        return fail(sim_msg::ERR_CR_ADDRESS, address, CR_SPACE_SIZE);
     __atomic_store_n(&reg(address), value, __ATOMIC_SEQ_CST);
     return true;
 }

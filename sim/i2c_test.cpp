@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "devaccess/vtcr.h"
-#include "sim/sim_test_support.h"
+#include "sim/sim_test_fixture.h"
 
 namespace sim::testing {
 namespace {

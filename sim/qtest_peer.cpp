@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstdlib>
 
+#include "sim/sim_messages.h"
+
 namespace sim {
 
 namespace {
@@ -29,7 +31,7 @@ bool QtestPeer::connect(const std::string& socket_path) {
     path_ = socket_path;
     std::string why;
     if (!socket_.connect(socket_path, ANSWER_TIMEOUT_MS, why))
-        return fail("cannot reach the flash model's qtest socket %s: %s", socket_path.c_str(), why.c_str());
+        return fail(sim_msg::ERR_QTEST_CONNECT, socket_path.c_str(), why.c_str());
     queued_.clear();
     received_.clear();
     unanswered_writes_ = 0;
@@ -42,14 +44,14 @@ void QtestPeer::queue(const char* command, uint64_t address, int data) {
 }
 
 bool QtestPeer::write_byte(uint64_t address, uint8_t data) {
-    if (!socket_.is_open()) return fail("the flash model's qtest socket is not connected");
+    if (!socket_.is_open()) return fail(sim_msg::ERR_QTEST_NOT_CONNECTED);
     queue("writeb", address, data);
     ++unanswered_writes_;
     return unanswered_writes_ < MAX_UNANSWERED_WRITES || exchange(0, nullptr);
 }
 
 bool QtestPeer::read_word(uint64_t address, uint32_t& word) {
-    if (!socket_.is_open()) return fail("the flash model's qtest socket is not connected");
+    if (!socket_.is_open()) return fail(sim_msg::ERR_QTEST_NOT_CONNECTED);
     for (uint64_t i = 0; i < 4; ++i) queue("readb", address + i);
     uint8_t bytes[4];
     if (!exchange(4, bytes)) return false;
@@ -64,13 +66,13 @@ bool QtestPeer::exchange(int reads, uint8_t* read_bytes) {
     std::string line;
     for (; unanswered_writes_ > 0; --unanswered_writes_) {
         if (!read_line(line)) return false;
-        if (line != "OK") return broken("write cycle answered \"" + line + "\"");
+        if (line != "OK") return broken(format_text(sim_msg::WHY_QTEST_WRITE, line.c_str()));
     }
     for (int i = 0; i < reads; ++i) {
         if (!read_line(line)) return false;
         char* end = nullptr;
         const unsigned long long value = line.rfind("OK 0x", 0) == 0 ? strtoull(line.c_str() + 3, &end, 16) : 0;
-        if (!end || *end != '\0' || value > 0xFF) return broken("byte read answered \"" + line + "\"");
+        if (!end || *end != '\0' || value > 0xFF) return broken(format_text(sim_msg::WHY_QTEST_READ, line.c_str()));
         read_bytes[i] = uint8_t(value);
     }
     return true;
@@ -95,7 +97,7 @@ bool QtestPeer::broken(const std::string& why) {
     queued_.clear();
     received_.clear();
     unanswered_writes_ = 0;
-    return fail("flash model at %s: %s", path_.c_str(), why.c_str());
+    return fail(sim_msg::ERR_QTEST_MODEL, path_.c_str(), why.c_str());
 }
 
 }  // namespace sim

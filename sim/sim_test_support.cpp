@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sim/catalogue.h"
+
 namespace sim::testing {
 
 DeviceConfig adapter_config(uint32_t dev_id, const char* chip, uint32_t count) {
@@ -25,56 +27,10 @@ DeviceConfig switch_config(std::initializer_list<EepromSpec> eeproms, uint32_t f
     c.device_class = CLASS_SWITCH;
     c.access = i2c_access ? ACCESS_I2C : ACCESS_PCI;
     c.fx3_word = fx3_word;
-    for (const EepromSpec& e : eeproms) c.eeproms[c.eeprom_count++] = {e.address, e.size, 0};
+    for (const EepromSpec& e : eeproms) add_eeprom(c, e.address, e.size);
     return c;
 }
 
-void SimTest::make(const DeviceConfig& config) {
-    Device creator;
-    ASSERT_TRUE(creator.create(path(), config)) << creator.err();
-    dev = std::make_unique<Device>();
-    ASSERT_TRUE(dev->open(path())) << dev->err();
-}
-
-uint32_t SimTest::rd(uint32_t address) {
-    uint32_t value = 0;
-    EXPECT_EQ(dev->cr_read(address, value), 0) << std::hex << address;
-    return value;
-}
-
-void SimTest::wr(uint32_t address, uint32_t value) { EXPECT_EQ(dev->cr_write(address, value), 0) << std::hex << address; }
-
-void SimTest::setup_gpio() {
-    wr(cr::GPIO_DIR, rd(cr::GPIO_DIR) | 0x70);
-    wr(cr::GPIO_MODE0, rd(cr::GPIO_MODE0) & ~0x70u);
-    wr(cr::GPIO_MODE1, rd(cr::GPIO_MODE1) & ~0x70u);
-}
-
-void SimTest::select_bank(uint32_t bank) {
-    wr(cr::GPIO_CLEAR, 0x70);
-    wr(cr::GPIO_SET, (bank & 7) << 4);
-}
-
-void SimTest::cycle(uint32_t address, uint8_t byte) {
-    wr(cr::PAR_GW_DATA, uint32_t(byte) << 24);
-    wr(cr::PAR_GW_CMD, (address & 0x7FFFF) | 0x40000000);
-    int polls = 0;
-    while (rd(cr::PAR_GW_CMD) >= 0x20000000) ASSERT_LT(++polls, 100);
-}
-
-uint32_t SimTest::flash_word(uint32_t address) {
-    wr(cr::PAR_GW_CMD, (address & 0x7FFFF) | 0x20000000);
-    int polls = 0;
-    while (rd(cr::PAR_GW_CMD) >= 0x20000000) EXPECT_LT(++polls, 100);
-    return rd(cr::PAR_GW_DATA);
-}
-
-uint32_t SimTest::spi(uint32_t instr_addr, uint32_t control) {
-    wr(cr::SPI_INSTRUCTION, instr_addr);
-    wr(cr::SPI_CTRL, control);
-    int polls = 0;
-    while (rd(cr::SPI_CTRL) & 0x40000000) EXPECT_LT(++polls, 100);
-    return rd(cr::SPI_DATA);
-}
+void add_eeprom(DeviceConfig& c, uint32_t address, uint32_t size) { c.eeproms[c.eeprom_count++] = {address, size, 0}; }
 
 }  // namespace sim::testing

@@ -1,15 +1,13 @@
-// Builds small simulated devices for the model tests and drives their gateways
-// the way a host driver does.
+// Builds the configurations of small simulated devices for the model tests,
+// the burners' fixtures, the benchmarks, the mutation loops and the fuzz
+// targets: a field the state file gains is filled in here once. No test
+// framework: the benchmarks and the fuzz targets link it too.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <cstdint>
+#include <initializer_list>
 
-#include <memory>
-#include <string>
-
-#include "common/be_words.h"
-#include "sim/device.h"
-#include "tests/support/sim_dir.h"
+#include "sim/state_file.h"
 
 namespace sim::testing {
 
@@ -18,28 +16,13 @@ struct EepromSpec {
     uint32_t size;
 };
 
+// An adapter with `count` parts of the named chip (none without a chip), or
+// a plain register file for an id that no adapter kind has; reached over PCI.
 DeviceConfig adapter_config(uint32_t dev_id, const char* chip = nullptr, uint32_t count = 1);
-DeviceConfig switch_config(std::initializer_list<EepromSpec> eeproms, uint32_t fx3_word, bool i2c_access = false);
-
-class SimTest : public ::testing::Test {
-protected:
-    // Creates the device in a fresh directory and opens it as dev.
-    void make(const DeviceConfig& config);
-    std::string path() const { return dir_.file("dev.vtdev"); }
-
-    uint32_t rd(uint32_t address);
-    void wr(uint32_t address, uint32_t value);
-
-    // Parallel gateway.
-    void setup_gpio();
-    void select_bank(uint32_t bank);
-    void cycle(uint32_t address, uint8_t byte);  // one write cycle in the current bank
-    uint32_t flash_word(uint32_t address);       // one gateway read in the current bank
-    // SPI gateway: one operation, returns the data register.
-    uint32_t spi(uint32_t instr_addr, uint32_t control);
-
-    TempDir dir_;
-    std::unique_ptr<Device> dev;
-};
+// A switch (device 47396) with these EEPROMs, reached through its gateway or
+// through an I2C adapter; fx3_word is its register 0x60010.
+DeviceConfig switch_config(std::initializer_list<EepromSpec> eeproms, uint32_t fx3_word = 0, bool i2c_access = false);
+// One more EEPROM on the device's bus.
+void add_eeprom(DeviceConfig& c, uint32_t address, uint32_t size);
 
 }  // namespace sim::testing

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "sim/sim_test_support.h"
+#include "sim/sim_test_fixture.h"
 #include "sim/spi_chip.h"
 
 namespace sim::testing {

@@ -13,6 +13,7 @@
 #include "fwburn/image/verify.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/hostile_images.h"
 #include "tests/support/mutation_loop.h"
 #include "tests/support/sim_dir.h"
@@ -34,18 +35,7 @@ HcaImageRecipe recipe(uint16_t minor, const std::vector<uint64_t>& guids) {
     return r;
 }
 
-sim::DeviceConfig amd_adapter() {
-    sim::DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    c.dev_id = 23108;
-    c.device_class = sim::CLASS_ADAPTER;
-    c.flash_type = sim::NONE;
-    c.chip_index = sim::find_chip("amd-4m");
-    c.chip_count = 1;
-    c.flash_size = sim::catalogue_chip(c.chip_index).size;
-    c.chip_i2c_address = 0x6C;
-    return c;
-}
+sim::DeviceConfig amd_adapter() { return sim::testing::adapter_config(23108, "amd-4m"); }
 
 int run_burner(std::vector<std::string> args) {
     std::vector<char*> argv;

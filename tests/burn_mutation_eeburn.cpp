@@ -13,6 +13,7 @@
 #include "tests/support/mutation_loop.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/burn_mutation.h"
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
@@ -45,16 +46,8 @@ SwitchImageRecipe recipe(const std::vector<SwitchEeprom>& eeproms, uint64_t node
 }
 
 bool create_board(Board& b, SwitchMutationCounts& counts) {
-    sim::DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    c.dev_id = 47396;
-    c.device_class = sim::CLASS_SWITCH;
-    c.access = sim::ACCESS_PCI;
-    c.flash_type = sim::NONE;
-    c.chip_index = -1;
-    c.chip_i2c_address = 0x6C;
-    c.fx3_word = b.fx3;
-    for (const SwitchEeprom& e : b.eeproms) c.eeproms[c.eeprom_count++] = {e.i2c_address, e.size, 0};
+    sim::DeviceConfig c = sim::testing::switch_config({}, b.fx3);
+    for (const SwitchEeprom& e : b.eeproms) sim::testing::add_eeprom(c, e.i2c_address, e.size);
     sim::Device d;
     if (!d.create(sim::device_file(b.name), c)) {
         counts.findings.push_back("cannot create the simulated switch: " + d.err_text());

@@ -8,6 +8,7 @@
 #include "devaccess/vtcr.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/sim_dir.h"
 
 namespace {
@@ -17,13 +18,7 @@ class BenchDevice {
 public:
     BenchDevice() {
         setenv("VTCR_SIM_DIR", dir_.path().c_str(), 1);
-        sim::DeviceConfig c;
-        memset(&c, 0, sizeof(c));
-        c.dev_id = 23108;
-        c.flash_type = sim::NONE;
-        c.chip_index = sim::find_chip("amd-4m");
-        c.chip_count = 1;
-        c.flash_size = sim::catalogue_chip(c.chip_index).size;
+        const sim::DeviceConfig c = sim::testing::adapter_config(23108, "amd-4m");
         sim::Device creator;
         if (!creator.create(sim::device_file("bench"), c)) abort();
         handle_ = vopen("bench");

@@ -20,6 +20,7 @@
 #include "eeburn/burn/switch_burner.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 #include "vtcr/backend.h"
@@ -100,15 +101,8 @@ SwitchImage full_image(uint32_t code) {
 }
 
 void make_switch(const std::string& name, bool i2c, const SwitchImage& old_image) {
-    sim::DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    c.dev_id = 47396;
-    c.device_class = sim::CLASS_SWITCH;
-    c.access = i2c ? sim::ACCESS_I2C : sim::ACCESS_PCI;
-    c.flash_type = sim::NONE;
-    c.chip_index = -1;
-    c.chip_i2c_address = 0x6C;
-    for (const SwitchEeprom& e : EEPROMS) c.eeproms[c.eeprom_count++] = {e.i2c_address, e.size, 0};
+    sim::DeviceConfig c = sim::testing::switch_config({}, 0, i2c);
+    for (const SwitchEeprom& e : EEPROMS) sim::testing::add_eeprom(c, e.i2c_address, e.size);
     sim::Device d;
     if (!d.create(sim::device_file(name), c)) {
         fprintf(stderr, "%s\n", d.err());

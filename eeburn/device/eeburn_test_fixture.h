@@ -13,6 +13,7 @@
 #include "common/sleep.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 
@@ -33,16 +34,8 @@ protected:
     // an I2C adapter; fx3 is its register 0x60010.
     void make_switch(const std::string& name, const std::vector<SwitchEeprom>& eeproms, bool i2c = false,
                      uint32_t fx3 = 0) {
-        sim::DeviceConfig c;
-        memset(&c, 0, sizeof c);
-        c.dev_id = 47396;
-        c.device_class = sim::CLASS_SWITCH;
-        c.access = i2c ? sim::ACCESS_I2C : sim::ACCESS_PCI;
-        c.flash_type = sim::NONE;
-        c.chip_index = -1;
-        c.chip_i2c_address = 0x6C;
-        c.fx3_word = fx3;
-        for (const SwitchEeprom& e : eeproms) c.eeproms[c.eeprom_count++] = {e.i2c_address, e.size, 0};
+        sim::DeviceConfig c = sim::testing::switch_config({}, fx3, i2c);
+        for (const SwitchEeprom& e : eeproms) sim::testing::add_eeprom(c, e.i2c_address, e.size);
         sim::Device d;
         ASSERT_TRUE(d.create(sim::device_file(name), c)) << d.err();
         for (uint32_t i = 0; i < c.eeprom_count; ++i) memset(d.eeprom(int(i)), 0xFF, c.eeproms[i].size);

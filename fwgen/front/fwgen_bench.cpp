@@ -3,7 +3,6 @@
 // against reading the same file line by line, measured in the same run, with
 // the ratios printed at the end.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "fwgen/front/fwgen_run.h"
 #include "fwgen/front/program_images.h"
+#include "tests/support/firmware_source.h"
 #include "tests/support/line_read_baseline.h"
 #include "tests/support/sim_dir.h"
 
@@ -39,29 +39,13 @@ struct Sources {
         const std::string example = example_source();
         std::string text = example.substr(0, example.find("<bsection name=\"main.cr\""));
         std::mt19937 rng(7);
-        static const char HEXDIGITS[] = "0123456789abcdef";
         char tag[160];
         for (size_t s = 0; s * CR_SECTION < SECTION_DATA; ++s) {
             std::snprintf(tag, sizeof tag, "<bsection name=\"cr_%02zu\" beg=\"0x%zx\" start=\"0x%zx\" crstart=\"0x%zx\">\n", s,
                           0x100000 + s * CR_SECTION, 0x100000 + s * CR_SECTION, 0x80000 + s * 0x1000);
-            text += tag;
-            for (size_t line = 0; line < CR_SECTION / 16; ++line) {
-                for (int b = 0; b < 16; ++b) {
-                    const unsigned v = rng() & 0xFF;
-                    text += HEXDIGITS[v >> 4];
-                    text += HEXDIGITS[v & 15];
-                    text += ' ';
-                }
-                text += '\n';
-            }
-            text += "</bsection>\n";
+            append_random_bsection(text, tag, CR_SECTION / 16, rng);
         }
-        write_text(plain, text);
-        gzFile f = gzopen(gzip.c_str(), "wb");
-        if (!f || gzwrite(f, text.data(), unsigned(text.size())) != int(text.size()) || gzclose(f) != Z_OK) {
-            std::fprintf(stderr, "cannot write %s\n", gzip.c_str());
-            std::exit(1);
-        }
+        write_plain_and_gzip(text, plain, gzip);
     }
 };
 

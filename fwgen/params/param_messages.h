@@ -35,6 +35,44 @@ inline constexpr char OLD_NEW_BOOL[] = "Old = %s; new = %s\n";
 // A Perl call's GEO id argument beyond 32 bits (parameter symbol, the argument)
 inline constexpr char PERL_GEO_BEYOND[] = "Parameter \"%s\": GEO id (%s) does not fit 32 bits";
 
+// The interpreter: the errors that the functions raise to Perl code, its
+// messages, and the -perl_debug trace of each call.
+inline constexpr char PERL_SYMBOL_AMBIGUOUS[] = "Symbol \"%s\" matches refname and name for 2 different parameters";
+inline constexpr char PERL_NO_SYMBOL[] = "Symbol (refname) \"%s\" doesn't exist";
+inline constexpr char PERL_USAGE_CALCULATE_GUID[] = "Usage: pcalculateGUID(COMPANY_ID,TYPE,day,mon,year,num,cc)";
+inline constexpr char PERL_GUID_VALUE[] = "0x%016llx";
+inline constexpr char PERL_TRACE_CALCULATE_GUID[] = "pcalculateGUID(0x%llx,%lld,%d,%d,%d,%d,%d) = %s\n";
+inline constexpr char PERL_USAGE_PGET[] = "Usage: pget(refname [,GEO])";
+inline constexpr char PERL_TRACE_PGET[] = "pget(%s) = %s\n";
+inline constexpr char PERL_TRACE_PGET_GEO[] = "pget(%s, 0x%08x) = %s\n";
+inline constexpr char PERL_USAGE_PSET[] = "Usage: pset(refname, value [,GEO])";
+inline constexpr char PERL_TRACE_PSET[] = "pset(%s, %s)\n";
+inline constexpr char PERL_TRACE_PSET_GEO[] = "pset(%s, %s, 0x%08x)\n";
+inline constexpr char PERL_ASSIGN_ERROR[] = "-E- %s:%d: Parameter \"%s\" assigment error: %s";
+inline constexpr char PERL_USAGE_PMESSAGE[] = "Usage: pmessage(msg [, fatal_flag])";
+inline constexpr char PERL_FATAL_MESSAGE[] = "-E- Perl Error: %s\n";
+inline constexpr char PERL_MESSAGE[] = "-W- Perl Message: %s\n";
+inline constexpr char PERL_TRACE_PMESSAGE[] = "pmessage(%s, %d) = %d\n";
+inline constexpr char PERL_USAGE_PGET_GEOS[] = "Usage: pget_geos(refname)";
+inline constexpr char PERL_TRACE_PGET_GEOS[] = "pget_geos(%s) = ";
+inline constexpr char PERL_TRACE_GEO[] = "0x%x ";
+inline constexpr char PERL_TRACE_END[] = "\n";
+inline constexpr char PERL_USAGE_PADD[] = "Usage: padd(refname, attributes_hash_reference)";
+inline constexpr char PERL_PADD_UNSUPPORTED[] = "padd: function not supported (trying to add param \"%s\".";
+inline constexpr char PERL_USAGE_PDELETE[] = "Usage: delete(refname)";
+inline constexpr char PERL_PDELETE_UNSUPPORTED[] = "pdelete: function not supported (trying to delete param \"%s\".";
+inline constexpr char PERL_USAGE_PEXISTS[] = "Usage: pexists(refname)";
+inline constexpr char PERL_TRACE_PEXISTS[] = "pexists(%s) = %d\n";
+inline constexpr char PERL_USAGE_PFIRSTKEY[] = "Usage: pfirstkey()";
+inline constexpr char PERL_TRACE_PFIRSTKEY_END[] = "pfirstkey() = ()\n";
+inline constexpr char PERL_TRACE_PFIRSTKEY[] = "pfirstkey() = (%s, %s)\n";
+inline constexpr char PERL_USAGE_PNEXTKEY[] = "Usage: pnextkey(last_key)";
+inline constexpr char PERL_TRACE_PNEXTKEY_REFNAMES[] = "pnextkey(): switched to refparams list\n";
+inline constexpr char PERL_TRACE_PNEXTKEY_END[] = "pnextkey() = ()\n";
+inline constexpr char PERL_TRACE_PNEXTKEY[] = "pnextkey(%s) = (%s, %s)\n";
+inline constexpr char PERL_ERROR[] = "Perl ERROR - %s\n";
+inline constexpr char PERL_NOT_STARTED[] = "the Perl interpreter did not start";
+
 // Reading values back
 inline constexpr char NO_GEO[] = "Parameter %s.%s doesn't contain GEO ID %08x";
 inline constexpr char NOT_U32[] = "Parameter %s.%s can't be retrieved as 32-bit integer.";

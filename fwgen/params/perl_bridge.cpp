@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/board_serial.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
@@ -87,8 +87,8 @@ public:
     PerlInterpreter* const my_perl;  // the name Perl's macros expect
 
 private:
-    FwgenOutput& out_;
-    FwgenOutput::Sink old_sink_;
+    MessageSink& out_;
+    MessageSink::Target old_sink_;
     PerlInterpreter* outer_;
 };
 
@@ -170,29 +170,29 @@ struct PerlBridge::Calls {
         Param* by_name = b.db_->find(symbol);
         Param* by_refname = b.db_->find_refname(symbol);
         if (by_name && by_refname && by_name != by_refname) {
-            c.raise(format_text("Symbol \"%s\" matches refname and name for 2 different parameters", symbol.c_str()));
+            c.raise(format_text(fwgen_params_msg::PERL_SYMBOL_AMBIGUOUS, symbol.c_str()));
             return nullptr;
         }
         Param* p = by_name ? by_name : by_refname;
-        if (!p && required) c.raise(format_text("Symbol (refname) \"%s\" doesn't exist", symbol.c_str()));
+        if (!p && required) c.raise(format_text(fwgen_params_msg::PERL_NO_SYMBOL, symbol.c_str()));
         return p;
     }
 
     static void pcalculateGUID(PerlBridge& b, PerlCall& c) {
-        if (c.items != 7) return c.raise("Usage: pcalculateGUID(COMPANY_ID,TYPE,day,mon,year,num,cc)");
+        if (c.items != 7) return c.raise(fwgen_params_msg::PERL_USAGE_CALCULATE_GUID);
         const uint32_t company = c.u32(0), type = c.u32(1), day = c.u32(2), mon = c.u32(3), year = c.u32(4),
                        num = c.u32(5), cc = c.u32(6);
         const uint64_t guid = board_serial_guid(company, type, BoardSerial{day, mon, year, num, cc});
-        const std::string text = format_text("0x%016llx", static_cast<unsigned long long>(guid));
+        const std::string text = format_text(fwgen_params_msg::PERL_GUID_VALUE, static_cast<unsigned long long>(guid));
         if (b.debug_) {
-            b.print("pcalculateGUID(0x%llx,%lld,%d,%d,%d,%d,%d) = %s\n", static_cast<unsigned long long>(company),
+            b.print(fwgen_params_msg::PERL_TRACE_CALCULATE_GUID, static_cast<unsigned long long>(company),
                     static_cast<long long>(type), int(day), int(mon), int(year), int(num), int(cc), text.c_str());
         }
         c.give(text);
     }
 
     static void pget(PerlBridge& b, PerlCall& c) {
-        if (c.items != 1 && c.items != 2) return c.raise("Usage: pget(refname [,GEO])");
+        if (c.items != 1 && c.items != 2) return c.raise(fwgen_params_msg::PERL_USAGE_PGET);
         const std::string symbol = c.text(0);
         uint32_t geo;
         if (!c.geo(1, symbol, geo)) return;
@@ -200,71 +200,71 @@ struct PerlBridge::Calls {
         if (!p) return;
         const std::string value = p->script_text(geo);
         if (b.debug_) {
-            if (geo == DEFAULT_GEO) b.print("pget(%s) = %s\n", symbol.c_str(), value.c_str());
-            else b.print("pget(%s, 0x%08x) = %s\n", symbol.c_str(), geo, value.c_str());
+            if (geo == DEFAULT_GEO) b.print(fwgen_params_msg::PERL_TRACE_PGET, symbol.c_str(), value.c_str());
+            else b.print(fwgen_params_msg::PERL_TRACE_PGET_GEO, symbol.c_str(), geo, value.c_str());
         }
         c.give(value);
     }
 
     static void pset(PerlBridge& b, PerlCall& c) {
-        if (c.items != 2 && c.items != 3) return c.raise("Usage: pset(refname, value [,GEO])");
+        if (c.items != 2 && c.items != 3) return c.raise(fwgen_params_msg::PERL_USAGE_PSET);
         const std::string symbol = c.text(0);
         const std::string value = c.text(1);
         uint32_t geo;
         if (!c.geo(2, symbol, geo)) return;
         if (b.debug_) {
-            if (geo == DEFAULT_GEO) b.print("pset(%s, %s)\n", symbol.c_str(), value.c_str());
-            else b.print("pset(%s, %s, 0x%08x)\n", symbol.c_str(), value.c_str(), geo);
+            if (geo == DEFAULT_GEO) b.print(fwgen_params_msg::PERL_TRACE_PSET, symbol.c_str(), value.c_str());
+            else b.print(fwgen_params_msg::PERL_TRACE_PSET_GEO, symbol.c_str(), value.c_str(), geo);
         }
         Param* p = lookup(b, c, symbol, true);
         if (!p) return;
         if (!p->assign(value, b.source_name_, -1, geo, b.board_file_)) {
-            c.raise(format_text("-E- %s:%d: Parameter \"%s\" assigment error: %s", b.source_name_.c_str(), -1,
+            c.raise(format_text(fwgen_params_msg::PERL_ASSIGN_ERROR, b.source_name_.c_str(), -1,
                                 symbol.c_str(), p->err()));
         }
     }
 
     static void pmessage(PerlBridge& b, PerlCall& c) {
-        if (c.items != 1 && c.items != 2) return c.raise("Usage: pmessage(msg [, fatal_flag])");
+        if (c.items != 1 && c.items != 2) return c.raise(fwgen_params_msg::PERL_USAGE_PMESSAGE);
         const std::string msg = c.text(0);
         const int64_t fatal = c.items == 2 ? c.i64(1) : 0;
         // The line end keeps Perl from adding a location.
-        if (fatal) return c.raise(format_text("-E- Perl Error: %s\n", msg.c_str()));
-        b.print("-W- Perl Message: %s\n", msg.c_str());
-        if (b.debug_) b.print("pmessage(%s, %d) = %d\n", msg.c_str(), int(fatal), 0);
+        if (fatal) return c.raise(format_text(fwgen_params_msg::PERL_FATAL_MESSAGE, msg.c_str()));
+        b.print(fwgen_params_msg::PERL_MESSAGE, msg.c_str());
+        if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PMESSAGE, msg.c_str(), int(fatal), 0);
         c.give_unsigned(0);
     }
 
     static void pget_geos(PerlBridge& b, PerlCall& c) {
-        if (c.items != 1) return c.raise("Usage: pget_geos(refname)");
+        if (c.items != 1) return c.raise(fwgen_params_msg::PERL_USAGE_PGET_GEOS);
         const std::string symbol = c.text(0);
         Param* p = lookup(b, c, symbol, true);
         if (!p) return;
         c.give_array(p->values.geos());
         if (b.debug_) {
-            b.print("pget_geos(%s) = ", symbol.c_str());
-            for (uint32_t geo : p->values.geos()) b.print("0x%x ", geo);
-            b.print("\n");
+            b.print(fwgen_params_msg::PERL_TRACE_PGET_GEOS, symbol.c_str());
+            for (uint32_t geo : p->values.geos()) b.print(fwgen_params_msg::PERL_TRACE_GEO, geo);
+            b.print(fwgen_params_msg::PERL_TRACE_END);
         }
     }
 
     static void padd(PerlBridge&, PerlCall& c) {
-        if (c.items != 2) return c.raise("Usage: padd(refname, attributes_hash_reference)");
-        c.raise(format_text("padd: function not supported (trying to add param \"%s\".", c.text(0).c_str()));
+        if (c.items != 2) return c.raise(fwgen_params_msg::PERL_USAGE_PADD);
+        c.raise(format_text(fwgen_params_msg::PERL_PADD_UNSUPPORTED, c.text(0).c_str()));
     }
 
     static void pdelete(PerlBridge&, PerlCall& c) {
-        if (c.items != 1) return c.raise("Usage: delete(refname)");
-        c.raise(format_text("pdelete: function not supported (trying to delete param \"%s\".", c.text(0).c_str()));
+        if (c.items != 1) return c.raise(fwgen_params_msg::PERL_USAGE_PDELETE);
+        c.raise(format_text(fwgen_params_msg::PERL_PDELETE_UNSUPPORTED, c.text(0).c_str()));
     }
 
     static void pexists(PerlBridge& b, PerlCall& c) {
-        if (c.items != 1) return c.raise("Usage: pexists(refname)");
+        if (c.items != 1) return c.raise(fwgen_params_msg::PERL_USAGE_PEXISTS);
         const std::string symbol = c.text(0);
         Param* p = lookup(b, c, symbol, false);
         if (c.raised) return;
         const int found = p ? 1 : 0;
-        if (b.debug_) b.print("pexists(%s) = %d\n", symbol.c_str(), found);
+        if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PEXISTS, symbol.c_str(), found);
         c.give_number(found);
     }
 
@@ -289,33 +289,33 @@ struct PerlBridge::Calls {
     }
 
     static void pfirstkey(PerlBridge& b, PerlCall& c) {
-        if (c.items != 0) return c.raise("Usage: pfirstkey()");
+        if (c.items != 0) return c.raise(fwgen_params_msg::PERL_USAGE_PFIRSTKEY);
         b.walk_ = Walk::NAMES;
         b.walked_.reset();
         if (at_end(b)) {
-            if (b.debug_) b.print("pfirstkey() = ()\n");
+            if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PFIRSTKEY_END);
             return;
         }
         std::string key, value;
         yield(b, c, key, value);
-        if (b.debug_) b.print("pfirstkey() = (%s, %s)\n", key.c_str(), value.c_str());
+        if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PFIRSTKEY, key.c_str(), value.c_str());
     }
 
     static void pnextkey(PerlBridge& b, PerlCall& c) {
-        if (c.items != 1) return c.raise("Usage: pnextkey(last_key)");
+        if (c.items != 1) return c.raise(fwgen_params_msg::PERL_USAGE_PNEXTKEY);
         const std::string last_key = c.text(0);
         if (b.walk_ == Walk::NAMES && at_end(b)) {
             b.walk_ = Walk::REFNAMES;
             b.walked_.reset();
-            if (b.debug_) b.print("pnextkey(): switched to refparams list\n");
+            if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PNEXTKEY_REFNAMES);
         }
         if (at_end(b)) {
-            if (b.debug_) b.print("pnextkey() = ()\n");
+            if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PNEXTKEY_END);
             return;
         }
         std::string key, value;
         yield(b, c, key, value);
-        if (b.debug_) b.print("pnextkey(%s) = (%s, %s)\n", last_key.c_str(), key.c_str(), value.c_str());
+        if (b.debug_) b.print(fwgen_params_msg::PERL_TRACE_PNEXTKEY, last_key.c_str(), key.c_str(), value.c_str());
     }
 };
 
@@ -376,7 +376,7 @@ void PerlBridge::print(const char* fmt, ...) {
 
 bool PerlBridge::eval(const std::string& code) {
     if (!started_) {
-        print("Perl ERROR - %s\n", "the Perl interpreter did not start");
+        print(fwgen_params_msg::PERL_ERROR, fwgen_params_msg::PERL_NOT_STARTED);
         return false;
     }
     Running running(*this);
@@ -386,7 +386,7 @@ bool PerlBridge::eval(const std::string& code) {
     eval_sv(sv_2mortal(newSVpvn(code.data(), code.size())), G_DISCARD | G_EVAL | G_NOARGS);
     SV* error = ERRSV;
     if (!SvTRUE(error)) return true;
-    print("Perl ERROR - %s\n", SvPV_nolen(error));
+    print(fwgen_params_msg::PERL_ERROR, SvPV_nolen(error));
     return false;
 }
 

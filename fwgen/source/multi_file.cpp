@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/numbers.h"
+#include "fwgen/source/source_messages.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ bool MultiFile::read(const std::string& path) {
     path_ = path;
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("Can't open file \"%s\": %s", path.c_str(), std::strerror(errno));
+    if (fd < 0) return fail(fwgen_source_msg::ERR_OPEN, path.c_str(), std::strerror(errno));
     char head[STAMP_PREFIX];
     const bool plain = read_head(fd, head, STAMP_PREFIX) == ssize_t(STAMP_PREFIX) &&
                        std::memcmp(head, stamp_.data(), STAMP_PREFIX) == 0;
@@ -183,11 +184,11 @@ bool MultiFile::read(const std::string& path) {
         if (::lseek(fd, 0, SEEK_SET) != 0) {
             const int e = errno;
             ::close(fd);
-            return fail("Can't open file \"%s\": %s", path.c_str(), std::strerror(e));
+            return fail(fwgen_source_msg::ERR_OPEN, path.c_str(), std::strerror(e));
         }
         PlainLines in(fd);
         if (!read_lines(in)) return false;
-        if (in.failed()) return fail("Can't read file \"%s\": %s", path.c_str(), in.error_text().c_str());
+        if (in.failed()) return fail(fwgen_source_msg::ERR_READ, path.c_str(), in.error_text().c_str());
         return true;
     }
     ::close(fd);
@@ -196,13 +197,13 @@ bool MultiFile::read(const std::string& path) {
     gzFile gz = gzopen(path.c_str(), "rb");
     if (!gz) {
         const char* why = errno ? std::strerror(errno) : zError(Z_MEM_ERROR);
-        return fail("Can't open compressed file \"%s\": %s", path.c_str(), why);
+        return fail(fwgen_source_msg::ERR_OPEN_COMPRESSED, path.c_str(), why);
     }
     gzbuffer(gz, BLOCK_SIZE);
     GzipLines in(gz);
     if (!read_lines(in)) return false;
     if (in.failed())
-        return fail("Can't read compressed file \"%s\": %s", path.c_str(), in.error_text().c_str());
+        return fail(fwgen_source_msg::ERR_READ_COMPRESSED, path.c_str(), in.error_text().c_str());
     return true;
 }
 
@@ -212,10 +213,10 @@ bool MultiFile::read_lines(SourceLines& in) {
     std::string_view line;
     if (!in.next(line) && in.failed()) return true;
     if (!line.starts_with(std::string_view(stamp_).substr(0, STAMP_PREFIX)))
-        return fail("File \"%s\" has invalid format.", path_.c_str());
+        return fail(fwgen_source_msg::ERR_INVALID_FORMAT, path_.c_str());
     const std::string_view found = line.substr(0, line.size() - 1);
     if (found != stamp_) {
-        return fail("Bad FW file stamp. Expected \"%s\", found \"%s\"", stamp_.c_str() + STAMP_PREFIX,
+        return fail(fwgen_source_msg::ERR_BAD_STAMP, stamp_.c_str() + STAMP_PREFIX,
                     std::string(found.substr(STAMP_PREFIX)).c_str());
     }
     // The stamp line is line 1; it lies outside every section, so it needs no
@@ -235,18 +236,18 @@ bool MultiFile::read_lines(SourceLines& in) {
         } else if (!open_.binary) {
             open_.lines.emplace_back(line);
         } else if (!append_data_line(line, bytes_)) {
-            return fail("File: %s, Line:%d - invalid binary section format", path_.c_str(), n);
+            return fail(fwgen_source_msg::ERR_BINARY_FORMAT, path_.c_str(), n);
         }
     }
     if (in.too_long())
-        return fail("File: %s, Line:%d - line longer than %zu characters.", path_.c_str(), n, MAX_LINE_CHARS);
+        return fail(fwgen_source_msg::ERR_LINE_TOO_LONG, path_.c_str(), n, MAX_LINE_CHARS);
     // A section still open at the end is dropped.
     has_open_ = false;
     return true;
 }
 
 bool MultiFile::open_section(int32_t n, std::string_view line, bool binary) {
-    if (has_open_) return fail("File: %s, Line:%d - nested sections not allowed.", path_.c_str(), n);
+    if (has_open_) return fail(fwgen_source_msg::ERR_NESTED, path_.c_str(), n);
     open_ = SourceSection();
     bytes_.clear();
     if (!get_attr(n, line, "name", open_.name)) return false;
@@ -264,9 +265,9 @@ bool MultiFile::open_section(int32_t n, std::string_view line, bool binary) {
 }
 
 bool MultiFile::close_section(int32_t n, bool binary) {
-    if (!has_open_) return fail("File: %s, Line:%d - unmatched sections end.", path_.c_str(), n);
+    if (!has_open_) return fail(fwgen_source_msg::ERR_UNMATCHED_END, path_.c_str(), n);
     if (open_.binary != binary)
-        return fail("File: %s, Line:%d - unmatched section/bsection tags", path_.c_str(), n);
+        return fail(fwgen_source_msg::ERR_UNMATCHED_TAGS, path_.c_str(), n);
     open_.data.assign(bytes_.begin(), bytes_.end());
     std::string name = open_.name;
     sections_.insert_or_assign(std::move(name), std::move(open_));
@@ -278,18 +279,18 @@ bool MultiFile::get_attr(int32_t n, std::string_view line, const char* attr, std
     const std::string key = std::string(attr) + "=\"";
     const size_t at = line.find(key);
     if (at == std::string_view::npos)
-        return fail("File: %s, Line:%d - \"%s\" is omitted.", path_.c_str(), n, attr);
+        return fail(fwgen_source_msg::ERR_ATTR_OMITTED, path_.c_str(), n, attr);
     const size_t from = at + key.size();
     const size_t to = line.find('"', from);
     if (to == std::string_view::npos)
-        return fail("File: %s, Line:%d - \"%s\" is invalid.", path_.c_str(), n, attr);
+        return fail(fwgen_source_msg::ERR_ATTR_INVALID, path_.c_str(), n, attr);
     value.assign(line.substr(from, to - from));
     return true;
 }
 
 bool MultiFile::to_number(int32_t n, const std::string& text, const char* attr, uint32_t& value) {
     if (!parse_u32(text.c_str(), value))
-        return fail("File: %s, Line:%d - \"%s\" is invalid.", path_.c_str(), n, attr);
+        return fail(fwgen_source_msg::ERR_ATTR_INVALID, path_.c_str(), n, attr);
     return true;
 }
 
@@ -300,10 +301,7 @@ bool MultiFile::get_number_attr(int32_t n, std::string_view line, const char* at
 
 bool MultiFile::get_section_header_cr(int32_t n, std::string_view line, const char* attr, uint32_t& value) {
     if (std::strcmp(attr, "crstart") != 0) {
-        return fail(
-            "Internal error: MultiFile::get_section_header_cr can be called for crstart attribute only. "
-            "Was called for %s attr.\n",
-            attr);
+        return fail(fwgen_source_msg::ERR_NOT_CRSTART, attr);
     }
     std::string text;
     if (!get_attr(n, line, attr, text)) return false;

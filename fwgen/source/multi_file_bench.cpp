@@ -2,7 +2,6 @@
 // the same file line by line and discarding the lines, measured in the same
 // run, with the ratios printed at the end.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "fwgen/source/multi_file.h"
+#include "tests/support/firmware_source.h"
 #include "tests/support/line_read_baseline.h"
 #include "tests/support/sim_dir.h"
 
@@ -31,27 +31,12 @@ struct Sources {
             text += "  <param name=\"p" + std::to_string(i) + "\" type=\"crspace\" repr=\"uns\" default=\"0\"/>\n";
         text += "</section>\n";
         std::mt19937 rng(11);
-        static const char HEXDIGITS[] = "0123456789abcdef";
         for (int s = 0; text.size() < SOURCE_SIZE; ++s) {
-            text += "<bsection name=\"exe" + std::to_string(s) + "\" beg=\"0x" + std::to_string(s) +
-                    "00000\" start=\"0\" crstart=\"" + (s % 2 ? "BOOT0" : "0x80000") + "\">\n";
-            for (int line = 0; line < 21000 && text.size() < SOURCE_SIZE; ++line) {
-                for (int b = 0; b < 16; ++b) {
-                    const unsigned v = rng() & 0xFF;
-                    text += HEXDIGITS[v >> 4];
-                    text += HEXDIGITS[v & 15];
-                    text += ' ';
-                }
-                text += '\n';
-            }
-            text += "</bsection>\n";
+            const std::string tag = "<bsection name=\"exe" + std::to_string(s) + "\" beg=\"0x" + std::to_string(s) +
+                                    "00000\" start=\"0\" crstart=\"" + (s % 2 ? "BOOT0" : "0x80000") + "\">\n";
+            append_random_bsection(text, tag, 21000, rng, SOURCE_SIZE);
         }
-        write_text(plain, text);
-        gzFile f = gzopen(gzip.c_str(), "wb");
-        if (!f || gzwrite(f, text.data(), unsigned(text.size())) != int(text.size()) || gzclose(f) != Z_OK) {
-            std::fprintf(stderr, "cannot write %s\n", gzip.c_str());
-            std::exit(1);
-        }
+        write_plain_and_gzip(text, plain, gzip);
     }
 };
 

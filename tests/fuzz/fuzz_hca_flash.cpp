@@ -18,6 +18,7 @@
 #include "fwburn/image/verify.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
+#include "sim/sim_test_support.h"
 #include "tests/fuzz/fuzz_files.h"
 
 using namespace fwburn;
@@ -31,16 +32,8 @@ struct Board {
 
 Board boards[2];
 
-Board make_board(const char* name, uint32_t dev_id, const char* chip, uint32_t flash_type) {
-    sim::DeviceConfig c;
-    std::memset(&c, 0, sizeof(c));
-    c.dev_id = dev_id;
-    c.device_class = sim::CLASS_ADAPTER;
-    c.flash_type = flash_type;
-    c.chip_index = sim::find_chip(chip);
-    c.chip_count = 1;
-    c.flash_size = sim::catalogue_chip(c.chip_index).size;
-    c.chip_i2c_address = 0x6C;
+Board make_board(const char* name, uint32_t dev_id, const char* chip) {
+    const sim::DeviceConfig c = sim::testing::adapter_config(dev_id, chip);
     Board b;
     b.device = std::make_unique<sim::Device>();
     if (!b.device->create(sim::device_file(name), c)) {
@@ -59,8 +52,8 @@ Board make_board(const char* name, uint32_t dev_id, const char* chip, uint32_t f
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("VTCR_SIM_DIR", fuzz_dir().c_str(), 1);
-    boards[0] = make_board("cfi", 23108, "amd-1m", sim::NONE);
-    boards[1] = make_board("spi", 25204, "spi-1m", 1);
+    boards[0] = make_board("cfi", 23108, "amd-1m");
+    boards[1] = make_board("spi", 25204, "spi-1m");
     return 0;
 }
 
