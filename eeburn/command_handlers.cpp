@@ -13,6 +13,8 @@
 #include "eeburn/burn/switch_burner.h"
 #include "swimage/switch_layout.h"
 
+namespace eeburn {
+
 int error(const std::string& text) {
     printf(eeburn_msg::ERROR_LINE, text.c_str());
     return 1;
@@ -115,3 +117,5 @@ int run_ri(RunContext& run) {
     if (!run.burner.readImage(run.device, run.params[0].c_str())) return error(run.burner.err_text());
     return 0;
 }
+
+}  // namespace eeburn

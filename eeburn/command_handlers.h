@@ -8,6 +8,8 @@
 
 #include "eeburn/command_line.h"
 
+namespace eeburn {
+
 class Eeprom;
 class EepromBase;
 class EepromImageFile;
@@ -32,3 +34,5 @@ int run_query(RunContext& run);
 int run_verify(RunContext& run);
 int run_rb(RunContext& run);
 int run_ri(RunContext& run);
+
+}  // namespace eeburn

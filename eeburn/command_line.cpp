@@ -9,6 +9,8 @@
 #include "eeburn/command_handlers.h"
 #include "eeburn/messages.h"
 
+namespace eeburn {
+
 namespace {
 
 enum class Action { DEVICE, IMAGE, VERSION, VERSION_REVISION, SILENT, YES, NOFS, GUID, SYSGUID, BSN, NDESC, FX3,
@@ -57,7 +59,7 @@ using cli::INPUT_BOTH;
 using cli::INPUT_DEVICE;
 using cli::INPUT_IMAGE;
 
-const EeburnCommandInfo COMMANDS[] = {
+const CommandInfo COMMANDS[] = {
     {CMD_BURN, "burn", true, 0, INPUT_BOTH, run_burn, "        b[urn]   - Burn flash\n"},
     {CMD_BB, "bb", false, 0, INPUT_BOTH, run_bb,
      "        bb       - Burn Block - Burns the given image as is. No checks are done.\n"},
@@ -125,7 +127,7 @@ int apply_switch(const Switch& sw, const cli::Given& given, const cli::Args& arg
 
 }  // namespace
 
-int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
+int parse_command_line(int argc, char** argv, CommandLine& out) {
     cli::Args args(argc, argv);
     std::string said;
     const int status = cli::parse_switches(
@@ -139,19 +141,21 @@ int parse_command_line(int argc, char** argv, EeburnCommandLine& out) {
 }
 
 std::string command_summary(std::span<const int> order) {
-    return cli::command_summary(std::span<const EeburnCommandInfo>(COMMANDS), order);
+    return cli::command_summary(std::span<const CommandInfo>(COMMANDS), order);
 }
 
-const EeburnCommandInfo* find_command(const std::string& word) {
-    return cli::find_command(std::span<const EeburnCommandInfo>(COMMANDS), word);
+const CommandInfo* find_command(const std::string& word) {
+    return cli::find_command(std::span<const CommandInfo>(COMMANDS), word);
 }
 
 unsigned input_state(const EeburnOptions& o) { return cli::input_state(!o.device.empty(), !o.image.empty()); }
 
-bool CheckCommandInputs(const EeburnCommandInfo& command, unsigned state) {
+bool CheckCommandInputs(const CommandInfo& command, unsigned state) {
     return cli::CheckCommandInputs(command.name, command.inputs, state, CHECK_TEXTS, MessageSink::standard());
 }
 
-bool CheckMaxCmdArguments(const EeburnCommandInfo& command, int count) {
+bool CheckMaxCmdArguments(const CommandInfo& command, int count) {
     return cli::CheckMaxCmdArguments(command.name, command.max_params, count, CHECK_TEXTS, MessageSink::standard());
 }
+
+}  // namespace eeburn

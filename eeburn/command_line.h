@@ -12,12 +12,14 @@
 #include "common/cli_commands.h"
 #include "common/cli_switches.h"
 
+namespace eeburn {
+
 enum CommandId { CMD_BURN = 1, CMD_BB, CMD_QUERY, CMD_VERIFY, CMD_RB, CMD_RI };
 
 struct RunContext;
 // A command's work: the exit status, after its messages.
 using CommandHandler = int (*)(RunContext& run);
-using EeburnCommandInfo = cli::Command<CommandHandler>;
+using CommandInfo = cli::Command<CommandHandler>;
 
 struct EeburnOptions {
     std::string device;
@@ -32,16 +34,18 @@ struct EeburnOptions {
     bool list_supported = false;  // --list-supported: list the switches instead of a command
 };
 
-using EeburnCommandLine = cli::CommandLine<EeburnOptions>;
+using CommandLine = cli::CommandLine<EeburnOptions>;
 
 // Parses the switches; -1 to go on, or the exit status (after printing) when the run ends here.
-int parse_command_line(int argc, char** argv, EeburnCommandLine& out);
+int parse_command_line(int argc, char** argv, CommandLine& out);
 // The help entries of the commands, in the order given.
 std::string command_summary(std::span<const int> order);
-const EeburnCommandInfo* find_command(const std::string& word);
+const CommandInfo* find_command(const std::string& word);
 unsigned input_state(const EeburnOptions& options);
 // False after printing the message.
-bool CheckCommandInputs(const EeburnCommandInfo& command, unsigned state);
-bool CheckMaxCmdArguments(const EeburnCommandInfo& command, int count);
+bool CheckCommandInputs(const CommandInfo& command, unsigned state);
+bool CheckMaxCmdArguments(const CommandInfo& command, int count);
 
 void print_help(bool extended);
+
+}  // namespace eeburn

@@ -4,11 +4,13 @@
 
 #include <functional>
 
+using namespace eeburn;
+
 namespace {
 
 struct Parsed {
     int status;
-    EeburnCommandLine cl;
+    CommandLine cl;
     std::string out;
 };
 
@@ -23,7 +25,7 @@ Parsed parse(std::vector<std::string> args) {
     return p;
 }
 
-TEST(EeburnCommandLine, SwitchesMatchByTheirOwnRule) {
+TEST(CommandLine, SwitchesMatchByTheirOwnRule) {
     const struct {
         std::vector<std::string> args;
         std::function<bool(const EeburnOptions&)> holds;
@@ -58,7 +60,7 @@ TEST(EeburnCommandLine, SwitchesMatchByTheirOwnRule) {
     EXPECT_EQ(parse({"-im"}).out, "-E- Missing parameter after \"-i\" switch\n");
 }
 
-TEST(EeburnCommandLine, CommandWordsAndAbbreviations) {
+TEST(CommandLine, CommandWordsAndAbbreviations) {
     const struct {
         const char* word;
         const char* name;  // null: invalid
@@ -67,7 +69,7 @@ TEST(EeburnCommandLine, CommandWordsAndAbbreviations) {
         {"rb", "rb"},  {"ri", "ri"},   {"r", nullptr},   {"", nullptr}, {"burnx", nullptr},
     };
     for (const auto& c : cases) {
-        const EeburnCommandInfo* row = find_command(c.word);
+        const CommandInfo* row = find_command(c.word);
         EXPECT_STREQ(row ? row->name : nullptr, c.name) << '"' << c.word << '"';
     }
 }

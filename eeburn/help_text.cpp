@@ -3,6 +3,8 @@
 
 #include "eeburn/command_line.h"
 
+namespace eeburn {
+
 namespace {
 
 const char HELP[] =
@@ -115,3 +117,5 @@ void print_help(bool extended) {
     fputs("\n", stdout);
     if (extended) fputs(COMMANDS, stdout);
 }
+
+}  // namespace eeburn

@@ -1,3 +1,3 @@
 #include "eeburn/run.h"
 
-int main(int argc, char** argv) { return run_eeburn(argc, argv); }
+int main(int argc, char** argv) { return eeburn::run_eeburn(argc, argv); }

@@ -11,11 +11,13 @@
 #include "eeburn/messages.h"
 #include "eeburn/burn/switch_burner.h"
 
+namespace eeburn {
+
 namespace {
 
 int run_sequence(int argc, char** argv) {
     if (argc < 2) print_help(false);
-    EeburnCommandLine cl;
+    CommandLine cl;
     const int parsed = parse_command_line(argc, argv, cl);
     if (parsed >= 0) return parsed;
     const EeburnOptions& o = cl.options;
@@ -25,7 +27,7 @@ int run_sequence(int argc, char** argv) {
         return 0;
     }
     if (!cl.has_command) return error(eeburn_msg::NO_COMMAND);
-    const EeburnCommandInfo* command = find_command(cl.command);
+    const CommandInfo* command = find_command(cl.command);
     if (!command) return error(format_text(eeburn_msg::INVALID_COMMAND, cl.command.c_str()));
     if (o.json && command->id != CMD_QUERY && command->id != CMD_VERIFY)
         return error(format_text(eeburn_msg::NO_JSON_FORM, command->name));
@@ -63,3 +65,5 @@ int run_eeburn(int argc, char** argv) {
     fflush(stdout);
     return status;
 }
+
+}  // namespace eeburn

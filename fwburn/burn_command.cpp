@@ -14,6 +14,8 @@
 #include "fwburn/image/image_record.h"
 #include "fwburn/image/verify.h"
 
+namespace fwburn {
+
 namespace {
 
 // A failing check's text without the line end that a verify line keeps: inside
@@ -59,7 +61,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     LastError err;
     VerifyResult verified;
     const uint32_t image_sector = file.get_sector_size();
-    PlacedImage images[2];
+    FwImage images[2];
     if (!verify_image(file, verified, err, silent) || !read_image_record(file, image, err, *silent.out) ||
         !find_fw_images(file, image, image_sector, images, err)) {
         printf(fwburn_burn_msg::NOT_VALID_IMAGE, o.image.c_str(), reason(err).c_str());
@@ -116,7 +118,7 @@ bool prepare_burn(CommandContext& ctx, ImageInfo& image) {
     // What reaches the flash is the patched buffer: it must still be an image the
     // adapter boots from, checked as verify checks it, before anything is written.
     VerifyResult patched;
-    PlacedImage patched_images[2];
+    FwImage patched_images[2];
     if (!verify_image(file, patched, err, silent) ||
         !find_fw_images(file, image, image_sector, patched_images, err)) {
         printf(fwburn_burn_msg::PATCHED_NOT_VALID, reason(err).c_str());
@@ -164,3 +166,5 @@ bool run_burn(CommandContext& ctx) {
 }
 
 bool run_bb(CommandContext& ctx) { return plain_burn(*ctx.flash, ctx.image->data(), true, ctx.options); }
+
+}  // namespace fwburn

@@ -5,5 +5,9 @@
 
 #include "fwburn/command_context.h"
 
+namespace fwburn {
+
 bool run_burn(CommandContext& ctx);
 bool run_bb(CommandContext& ctx);
+
+}  // namespace fwburn

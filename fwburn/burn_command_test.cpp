@@ -14,6 +14,8 @@
 #include "tests/support/in_process.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct Adapter {

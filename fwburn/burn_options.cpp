@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace fwburn {
+
 QuestionMode question_mode(const BurnOptions& options) {
     QuestionMode mode;
     mode.assume_yes = options.assume_yes;
@@ -24,3 +26,5 @@ FlashOptions flash_options(const BurnOptions& o) {
     options.scratchpad = getenv("FWBURN_USE_SCRATCHPAD");
     return options;
 }
+
+}  // namespace fwburn

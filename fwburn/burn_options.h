@@ -14,6 +14,8 @@
 
 // Texts are empty when not given; the VSD and PSID have their own given-flags
 // because an empty text may be given.
+namespace fwburn {
+
 struct BurnOptions {
     std::string device;  // -device; empty = none
     std::string image;   // -image; empty = none
@@ -49,3 +51,5 @@ bool ask(const char* question, const BurnOptions& options, LastError& err);
 // The flash options the switches chose, with the firmware scratchpad address
 // that FWBURN_USE_SCRATCHPAD names.
 FlashOptions flash_options(const BurnOptions& options);
+
+}  // namespace fwburn

@@ -14,6 +14,8 @@
 
 #include "fwburn/burn_options.h"
 
+namespace fwburn {
+
 class FlashDevice;
 class FileImage;
 class ImageSource;
@@ -54,3 +56,5 @@ struct CommandContext {
 };
 
 using CommandHandler = bool (*)(CommandContext& ctx);
+
+}  // namespace fwburn

@@ -12,6 +12,8 @@
 #include "fwburn/help_text.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 namespace {
 
 // ---- Switches ----
@@ -292,3 +294,5 @@ bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]) {
     for (int g = 0; g < GUID_COUNT; ++g) guids[g] = base + uint64_t(g);
     return true;
 }
+
+}  // namespace fwburn

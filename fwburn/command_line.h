@@ -11,6 +11,8 @@
 #include "fwburn/command_context.h"
 #include "fwburn/command_table.h"
 
+namespace fwburn {
+
 using CommandLine = cli::CommandLine<BurnOptions>;
 
 // Parses the switches and splits off the command word and its parameters.
@@ -29,3 +31,5 @@ bool parse_guid(const char* text, uint64_t& guid);
 // The four GUIDs that a board serial number stands for; prints the format or
 // range message on failure.
 bool parse_bsn(const char* text, uint64_t guids[GUID_COUNT]);
+
+}  // namespace fwburn

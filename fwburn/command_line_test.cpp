@@ -5,6 +5,8 @@
 #include <functional>
 
 
+using namespace fwburn;
+
 namespace {
 
 struct Parsed {

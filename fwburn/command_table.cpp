@@ -7,6 +7,8 @@
 #include "fwburn/image_commands.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 namespace {
 
 using cli::INPUT_BOTH;
@@ -67,3 +69,5 @@ bool dispatch_command(CommandContext& ctx) {
 }
 
 bool run_clear_semaphore(CommandContext&) { return true; }
+
+}  // namespace fwburn

@@ -9,6 +9,8 @@
 #include "common/cli_commands.h"
 #include "fwburn/command_context.h"
 
+namespace fwburn {
+
 using CommandInfo = cli::Command<CommandHandler>;
 
 // The command table in lookup order.
@@ -27,3 +29,5 @@ bool dispatch_command(CommandContext& ctx);
 // clear_semaphore: the forced open already took the semaphore and the
 // clean-up releases it, so there is nothing left to do.
 bool run_clear_semaphore(CommandContext& ctx);
+
+}  // namespace fwburn

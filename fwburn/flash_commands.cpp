@@ -13,6 +13,8 @@
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 namespace {
 
 enum class ParamKind { ADDRESS, LENGTH, SIZE, DATA };
@@ -176,3 +178,5 @@ bool run_cfi(CommandContext& ctx) {
     fputs(format_cfi(record).c_str(), stdout);
     return true;
 }
+
+}  // namespace fwburn

@@ -17,6 +17,8 @@
 #include "tests/support/in_process.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 // Flash contents that hold no 0xFF byte, so that every erase shows.

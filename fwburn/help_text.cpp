@@ -5,6 +5,8 @@
 
 #include "fwburn/command_table.h"
 
+namespace fwburn {
+
 namespace {
 
 const char USAGE[] =
@@ -195,3 +197,5 @@ void print_extended_help() {
     }
     printf("\n");
 }
+
+}  // namespace fwburn

@@ -12,6 +12,8 @@
 #include "fwburn/image/verify.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 namespace {
 
 std::string hex_guid(uint64_t guid) { return format_text("%016llx", static_cast<unsigned long long>(guid)); }
@@ -158,3 +160,5 @@ bool run_dc(CommandContext& ctx) {
     printf(fwburn_msg::DC_FAILED, fwburn_msg::ERR_DC_DISABLED);
     return false;
 }
+
+}  // namespace fwburn

@@ -4,7 +4,11 @@
 
 #include "fwburn/command_context.h"
 
+namespace fwburn {
+
 bool run_verify(CommandContext& ctx);
 bool run_query(CommandContext& ctx);
 bool run_ri(CommandContext& ctx);
 bool run_dc(CommandContext& ctx);
+
+}  // namespace fwburn

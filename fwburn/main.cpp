@@ -1,3 +1,3 @@
 #include "fwburn/run.h"
 
-int main(int argc, char** argv) { return run_fwburn(argc, argv); }
+int main(int argc, char** argv) { return fwburn::run_fwburn(argc, argv); }

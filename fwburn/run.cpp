@@ -17,6 +17,8 @@
 #include "fwburn/platform/interrupts.h"
 #include "fwburn/supported_parts.h"
 
+namespace fwburn {
+
 namespace {
 
 // Write the warning without stdio: the signal may arrive in the middle of a printf.
@@ -145,3 +147,5 @@ int run_fwburn(int argc, char** argv) {
     fflush(stdout);
     return status;
 }
+
+}  // namespace fwburn

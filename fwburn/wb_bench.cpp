@@ -25,6 +25,8 @@
 #include "tests/support/sim_dir.h"
 #include "vtcr/backend.h"
 
+using namespace fwburn;
+
 namespace {
 
 constexpr uint32_t SIZE = 4u << 20;

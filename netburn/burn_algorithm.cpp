@@ -2,26 +2,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "common/be_words.h"
 #include "common/crc16.h"
 #include "devaccess/device_catalog.h"
 #include "hcaimage/hca_layout.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"
 
-ProgressLine::ProgressLine(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
+BurnProgress::BurnProgress(std::string label, uint64_t total) : label_(std::move(label)), total_(total) { show(false); }
 
-void ProgressLine::advance(uint64_t bytes) {
+void BurnProgress::advance(uint64_t bytes) {
     done_ += bytes;
     show(false);
 }
 
-void ProgressLine::done() { show(true); }
+void BurnProgress::done() { show(true); }
 
-void ProgressLine::show(bool complete) {
+void BurnProgress::show(bool complete) {
     const char spin = netburn_msg::PROGRESS_SPINNER[spin_++ % (sizeof netburn_msg::PROGRESS_SPINNER - 1)];
     if (complete) {
         printf(netburn_msg::PROGRESS_DONE, spin, label_.c_str());
@@ -55,7 +57,7 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
     const auto fields = image.ReplaceFields(from, size);
     const auto crcs = image.ReplaceCrcs(from, size);
     // Each device gets its own values in one write: the span from the first
-    // field or CRC word to the last. What lies between them is written already.
+    // field or CRC word to the last. What lies around it is written already.
     uint32_t low = size, high = 0;
     auto cover = [&](uint32_t at, uint32_t length) {
         low = std::min(low, at - from);
@@ -65,36 +67,52 @@ void BurnAlgorithm::FillDeviceFields(const FwImage& image, uint32_t from, const 
     for (const ReplaceCrc& c : crcs) cover(c.crc_address, 4);
     if (std::any_of(fields.begin(), fields.end(), [](const ReplaceField& f) { return f.type == FIELD_VSD; }))
         rom_.FetchVsds();
-    DeviceData expected;
+    // Only the spans are kept, one per distinct content: a fabric's devices
+    // must not each hold a copy of the section, and those whose values come
+    // out the same (a shared VSD, a signature) share one write.
+    std::map<std::vector<uint8_t>, GuidSet> spans;
     const GuidSet devices = rom_.ActiveDevices();
     for (uint64_t guid : devices) {
         if (!rom_.ActiveDevices().count(guid)) continue;
         rom_.SetOneActive(guid);
+        std::vector<uint8_t> filled = bytes;
+        bool ok = false;
         try {
-            std::vector<uint8_t> filled = bytes;
-            if (image.FillSection(from, filled, [&](const ReplaceField& f, std::vector<uint8_t>& value) {
-                    return rom_.GetField(guid, f.type, value);
-                })) {
-                rom_.WriteNoVerify(to + low, std::vector<uint8_t>(filled.begin() + low, filled.begin() + high));
-                if (rom_.ActiveDevices().count(guid)) expected[guid] = std::move(filled);
-            }
+            ok = image.FillSection(from, filled, [&](const ReplaceField& f, std::vector<uint8_t>& value) {
+                return rom_.GetField(guid, f.type, value);
+            });
         } catch (...) {
             rom_.RestoreActive();
             throw;
         }
         rom_.RestoreActive();
+        if (ok) spans[std::vector<uint8_t>(filled.begin() + low, filled.begin() + high)].insert(guid);
     }
-    // The per-device writes go out unverified; a device keeps its old copy
-    // valid until what it holds now has been read back whole.
+    // The span writes go out unverified; a device keeps its old copy valid
+    // until what it holds now has been read back whole.
+    std::map<uint64_t, const std::vector<uint8_t>*> expected;
+    for (const auto& [span, group] : spans) {
+        rom_.SetActiveGroup(group);
+        try {
+            rom_.WriteNoVerify(to + low, span);
+        } catch (...) {
+            rom_.RestoreActive();
+            throw;
+        }
+        for (uint64_t guid : rom_.ActiveDevices()) expected[guid] = &span;
+        rom_.RestoreActive();
+    }
     if (expected.empty()) return;
     GuidSet written;
-    for (const auto& [guid, filled] : expected) written.insert(guid);
+    for (const auto& [guid, span] : expected) written.insert(guid);
     rom_.SetActiveGroup(written);
     try {
         rom_.ReadPieces(to, size, [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
-            const std::vector<uint8_t>& want = expected.at(guid);
-            rom_.CompareReadBack(guid, to + at, std::vector<uint8_t>(want.begin() + at, want.begin() + at + got.size()),
-                                 got);
+            const std::vector<uint8_t>& span = *expected.at(guid);
+            const uint32_t end = at + uint32_t(got.size());
+            std::vector<uint8_t> want(bytes.begin() + at, bytes.begin() + end);
+            for (uint32_t i = std::max(at, low); i < std::min(end, high); ++i) want[i - at] = span[i - low];
+            rom_.CompareReadBack(guid, to + at, want, got);
         });
     } catch (...) {
         rom_.RestoreActive();
@@ -110,7 +128,7 @@ void GenericBurn::Burn(FwImage& image) {
         return;
     }
     printf(netburn_msg::GENERIC_BURNING);
-    ProgressLine progress(netburn_msg::LABEL_BURNING, image.TotalSize());
+    BurnProgress progress(netburn_msg::LABEL_BURNING, image.TotalSize());
     rom_.Start();
     for (const auto& [address, section] : image.Sections()) {
         BurnSection(image, address, section.bytes, address);

@@ -13,9 +13,9 @@
 #include "netburn/rom_interface.h"
 
 // The spinner line of a long step: "\r", spinner, label, percentage or OK.
-class ProgressLine {
+class BurnProgress {
 public:
-    ProgressLine(std::string label, uint64_t total);
+    BurnProgress(std::string label, uint64_t total);
     void advance(uint64_t bytes);
     void done();
 

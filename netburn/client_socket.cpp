@@ -2,18 +2,16 @@
 
 #include <algorithm>
 
-#include "netburn/korva_error.h"
+#include "korva/framing.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "korvaconn"
 
+using korva::SocketLayer;
+
 namespace {
 
-const std::string NEW_BUF = "NEW_BUF";
-const std::string END_BUF = "END_BUF";
-const std::string CONT_BUF = "CONT_BUF";
-const std::string TO_BE_CONT = "TO_BE_CONT";
-const std::string NS_CONTINUE = "NsContinue";
 // The continuation answer is one short word; room for its framing and some slack.
 constexpr size_t CONTINUE_ANSWER_BYTES = 4096;
 
@@ -113,104 +111,26 @@ std::string ClientSocket::readLine(Budget& budget) {
     }
 }
 
-void ClientSocket::send(const std::string& message) {
-    sendLines({NEW_BUF, message, END_BUF});
-}
+void ClientSocket::send(const std::string& message) { sendLines(korva::framed(message)); }
 
 void ClientSocket::Respond(const std::string& message) {
-    size_t position = 0;
-    bool first = true;
-    for (;;) {
-        const size_t left = message.size() - position;
-        size_t length = left;
-        const bool last = left <= CHUNK;
-        if (!last) {
-            const size_t feed = message.find('\n', position + CHUNK);
-            length = feed == std::string::npos ? CHUNK : feed - position;
-        }
-        const std::string_view chunk = std::string_view(message).substr(position, length);
-        sendLines({first ? NEW_BUF : CONT_BUF, chunk, last ? END_BUF : TO_BE_CONT});
-        if (last) return;
+    for (korva::Chunks chunks(message);; chunks.next()) {
+        sendLines(chunks.lines());
+        if (chunks.last()) return;
         const std::string answer = receive({CONTINUE_ANSWER_BYTES, layer_.answer_wait_ms()});
-        if (answer != NS_CONTINUE) KORVA_FAIL(netburn_msg::ERR_CONT_PROTOCOL, answer.c_str());
-        position += length;
-        first = false;
+        if (answer != korva::NS_CONTINUE) KORVA_FAIL(netburn_msg::ERR_CONT_PROTOCOL, answer.c_str());
     }
 }
 
 std::string ClientSocket::receive(const AnswerBounds& bounds) {
     Budget budget{bounds.max_bytes, bounds.wait_ms,
                   std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(bounds.wait_ms, 0))};
-    std::string response;
+    korva::Assembly assembly;
     for (;;) {
-        const std::string line = readLine(budget);
-        if (line == END_BUF) return response;
-        if (line == NEW_BUF) response.clear();
-        else if (line == TO_BE_CONT) send(NS_CONTINUE);
-        else if (line != CONT_BUF) response += line;
-    }
-}
-
-namespace Response {
-
-namespace {
-
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
-bool isError(const std::string& response) {
-    return response != "ACK" && (starts_with(response, "ERROR") || starts_with(response, "TARGET_ERROR"));
-}
-
-std::string errorText(const std::string& response) {
-    if (!starts_with(response, "ERROR") && !starts_with(response, "TARGET_ERROR"))
-        return format_text(netburn_msg::ERR_NO_DESCRIPTION, response.c_str());
-    const std::vector<std::string> e = TclSplit(response);
-    if (e.size() < 2) return format_text(netburn_msg::ERR_NO_DESCRIPTION, response.c_str());
-    if (e.size() == 2) return e[1];
-    std::string text = e[2];
-    for (size_t i = 3; i < e.size(); ++i) text += ":" + e[i];
-    return text;
-}
-
-std::vector<std::string> TclSplit(const std::string& t) {
-    std::vector<size_t> starts, ends;
-    int depth = 0;
-    bool in_word = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '{') {
-            if (in_word) KORVA_FAIL(netburn_msg::ERR_SPLIT_BRACE, t.c_str(), i);
-            if (depth == 0) starts.push_back(i + 1);
-            ++depth;
-        } else if (c == '}') {
-            // Past a stray closing brace the depth would go negative and the rest of the
-            // text would vanish or stick to a word, a list that only looks read.
-            if (depth == 0) KORVA_FAIL(netburn_msg::ERR_SPLIT_STRAY_CLOSE, t.c_str(), i);
-            --depth;
-            if (depth == 0) ends.push_back(i);
-        } else if (depth == 0) {
-            if (!in_word && !is_blank(c)) {
-                starts.push_back(i);
-                in_word = true;
-            } else if (in_word && is_blank(c)) {
-                ends.push_back(i);
-                in_word = false;
-            }
+        switch (assembly.take(readLine(budget))) {
+        case korva::Assembly::Step::DONE: return std::move(assembly.message());
+        case korva::Assembly::Step::CONTINUE: send(std::string(korva::NS_CONTINUE)); break;
+        case korva::Assembly::Step::MORE: break;
         }
     }
-    if (in_word) ends.push_back(t.size());
-    if (starts.size() != ends.size())
-        KORVA_FAIL(netburn_msg::ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
-    std::vector<std::string> elements;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        if (ends[i] < starts[i]) KORVA_FAIL(netburn_msg::ERR_SPLIT_UNBALANCED, t.c_str(), starts.size(), ends.size());
-        elements.push_back(t.substr(starts[i], ends[i] - starts[i]));
-    }
-    return elements;
 }
-
-}  // namespace Response

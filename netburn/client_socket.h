@@ -1,7 +1,7 @@
-// ClientSocket: the line transport to the KORVA server and the message
-// framing with its continuation handshake. Lines end with a line feed; a
-// message travels as "NEW_BUF", its lines, "END_BUF". The simulated server
-// speaks through the same class on the socket it accepted.
+// ClientSocket: the line transport to the KORVA server, framing its messages
+// and answering the peer's continuation requests as the protocol frames them.
+// A test's scripted server speaks through the same class on the socket it
+// accepted.
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 
 // How much a response may bring and how long it may take as a whole; a peer
 // that exceeds either is taken for a runaway.
@@ -24,13 +24,11 @@ class ClientSocket {
 public:
     // Longest line a peer may send before it is taken for a runaway.
     static constexpr size_t MAX_LINE = 0x1000000;
-    // Characters per chunk of a message sent with continuation.
-    static constexpr size_t CHUNK = 4000;
 
     // Starts the socket library and creates the socket; raises on failure.
-    explicit ClientSocket(const SocketLayer& layer = SocketLayer());
+    explicit ClientSocket(const korva::SocketLayer& layer = korva::SocketLayer());
     // Takes over a connected socket (the simulated server's side of a session).
-    ClientSocket(const SocketLayer& layer, int connected, std::string peer_host, unsigned peer_port);
+    ClientSocket(const korva::SocketLayer& layer, int connected, std::string peer_host, unsigned peer_port);
     ~ClientSocket();
     ClientSocket(const ClientSocket&) = delete;
     ClientSocket& operator=(const ClientSocket&) = delete;
@@ -65,25 +63,12 @@ private:
     };
     std::string readLine(Budget& budget);
 
-    SocketLayer layer_;
+    korva::SocketLayer layer_;
     bool started_ = false;
-    int socket_ = SocketLayer::INVALID;
+    int socket_ = korva::SocketLayer::INVALID;
     std::string host_;
     unsigned port_ = 0;
     // Bytes received but not yet taken by readLine.
     std::string pending_;
     size_t pending_at_ = 0;
 };
-
-// Response classification and list splitting.
-namespace Response {
-
-// Not "ACK" and beginning with "ERROR" or "TARGET_ERROR".
-bool isError(const std::string& response);
-// The description of an error response.
-std::string errorText(const std::string& response);
-// Splits a brace list into its elements; raises on unbalanced braces or a
-// brace inside a word.
-std::vector<std::string> TclSplit(const std::string& text);
-
-}  // namespace Response

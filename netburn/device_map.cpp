@@ -1,6 +1,6 @@
 #include "netburn/device_map.h"
 
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "fwimage"

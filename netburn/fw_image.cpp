@@ -10,24 +10,13 @@
 #include "common/crc16.h"
 #include "hcaimage/hca_layout.h"
 #include "devaccess/device_catalog.h"
+#include "imgfile/field_type.h"
 #include "imgfile/img_reader.h"
 #include "imgfile/img_records.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
-#include "netburn/rom_interface.h"
 
 #define KORVA_UNIT "fwimage"
-
-namespace {
-
-const struct {
-    const char* name;
-    int type;
-} FIELD_NAMES[] = {{img::FIELD_SIGNATURE, FIELD_SIGNATURE}, {img::FIELD_GUIDS, FIELD_GUIDS},
-                   {img::FIELD_GUID, FIELD_GUID},           {img::FIELD_SYSGUID, FIELD_SYSGUID},
-                   {img::FIELD_BSN, FIELD_BSN},             {img::FIELD_VSD, FIELD_VSD}};
-
-}  // namespace
 
 DeviceKind KindOfType(int device_type) {
     const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type));
@@ -122,9 +111,7 @@ void FwImage::Directive(const std::vector<std::string>& w, int line) {
             return;
         }
         need(4);
-        int type = 0;
-        for (const auto& f : FIELD_NAMES)
-            if (w[1] == f.name) type = f.type;
+        const int type = field_type(w[1]);
         if (type == 0) KORVA_FAIL(netburn_msg::ERR_REPLACE_TYPE, p, line, w[1].c_str());
         const uint32_t address = Linear(w[2], w[3], line);
         const devaccess::DeviceInfo* device = devaccess::find_device(uint32_t(device_type_));

@@ -12,12 +12,15 @@
 #include "fwburn/image/verify.h"
 #include "hcaimage/hca_layout.h"
 #include "hcaimage/prolog_layout.h"
-#include "netburn/korva_error.h"
+#include "imgfile/field_type.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
-#include "netburn/rom_interface.h"
 #include "swimage/switch_layout.h"
 
 #define KORVA_UNIT "fwimage"
+
+using namespace fwburn;
+using namespace eeburn;
 
 namespace {
 

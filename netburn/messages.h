@@ -26,13 +26,6 @@ inline constexpr char ERR_CONT_PROTOCOL[] =
 // The receive failure for a peer that closed the connection: no system error
 // is pending then, so the text says what happened.
 inline constexpr char TXT_CONNECTION_CLOSED[] = "Connection closed by peer.";
-inline constexpr char ERR_NO_DESCRIPTION[] = "*** Error dexcription can't be extracted from response: %s";
-inline constexpr char ERR_SPLIT_BRACE[] =
-    "Response::TclSplit(): Can't parse '%s' : '{' without a preceder white space at char %zu.";
-inline constexpr char ERR_SPLIT_STRAY_CLOSE[] =
-    "Response::TclSplit(): Can't parse '%s' : '}' without a matching '{' at char %zu.";
-inline constexpr char ERR_SPLIT_UNBALANCED[] =
-    "Response::TclSplit(): Can't parse '%s' : Unbalanced starts (%zu) and ends (%zu) .";
 
 // ---- remote ROM interface
 inline constexpr char ERR_UNKNOWN_OP[] = "Internal error: RemoteRomInterface::GenBaseRequest() : Unknown op type: %d";

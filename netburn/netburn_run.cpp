@@ -9,7 +9,7 @@
 #include "netburn/burn_summary.h"
 #include "netburn/fw_image.h"
 #include "netburn/image_check.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "main"
@@ -186,7 +186,7 @@ int netburn_main(const std::string& program, const std::vector<std::string>& arg
         if (s.check_only) outcome.skipped = outcome.devices - outcome.failed.size();
         fputs(SummaryLine(outcome, s.json ? SummaryForm::JSON : SummaryForm::TEXT).c_str(), stdout);
         return outcome.status();
-    } catch (const KorvaError& e) {
+    } catch (const korva::KorvaError& e) {
         printf(netburn_msg::BURN_FAILED_LINE, netburn_msg::BURN_FAILED_ALL, e.message().c_str());
         if (s.json) {
             BurnOutcome outcome;

@@ -7,16 +7,15 @@
 #include "common/be_words.h"
 #include "common/numbers.h"
 #include "hcaimage/hca_layout.h"
-#include "netburn/korva_error.h"
+#include "korva/answers.h"
+#include "korva/korva_error.h"
+#include "korva/requests.h"
+#include "korva/wire_numbers.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "rominterface"
 
 namespace {
-
-const char* const OP_NAMES[] = {"Write", "Read", "EraseSector", "Start", "Stop", "BurnImage", "BSNGet", "GetVsd",
-                                "GetAttr"};
-constexpr int OP_COUNT = sizeof OP_NAMES / sizeof OP_NAMES[0];
 
 // Room in any response for its framing, error texts and the like beside its
 // data: overall and per device. Beyond the bounds a response is a runaway.
@@ -33,22 +32,10 @@ constexpr size_t READ_ANSWER_BUDGET = 512 * 1024;
 // More than any device's memory; a larger read comes from a corrupt size.
 constexpr uint32_t MAX_READ = 0x1000000;
 
-std::string hex_guid(uint64_t guid) { return format_text("0x%016llx", static_cast<unsigned long long>(guid)); }
-
 std::string join_guids(const GuidSet& guids) {
     std::string text;
-    for (uint64_t g : guids) text += (text.empty() ? "" : " ") + hex_guid(g);
+    for (uint64_t g : guids) text += (text.empty() ? "" : " ") + korva::guid_text(g);
     return text;
-}
-
-// A hexadecimal word of a Read answer: "0x" and at most 8 digits.
-bool parse_word(const std::string& text, uint32_t& value) {
-    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
-    return parse_hex_u32(text.c_str(), value) == NumStatus::OK;
-}
-
-bool parse_guid(const std::string& text, uint64_t& value) {
-    return !text.empty() && parse_hex_u64(text.c_str(), value) == NumStatus::OK;
 }
 
 }  // namespace
@@ -59,24 +46,12 @@ std::string ServerDesc::printed() const {
     return prefix + host + ":" + std::to_string(port);
 }
 
-uint32_t field_size(int type) {
-    switch (type) {
-    case FIELD_SIGNATURE: return 4;
-    case FIELD_GUIDS: return 32;
-    case FIELD_GUID: return 8;
-    case FIELD_SYSGUID: return 8;
-    case FIELD_BSN: return 64;
-    case FIELD_VSD: return 208;
-    default: return 0;
-    }
-}
-
 RomInterface::RomInterface(std::string display_name, std::string kind, unsigned chunk_log2)
     : display_name_(std::move(display_name)), kind_(std::move(kind)), chunk_log2_(chunk_log2) {}
 
 RomInterface::~RomInterface() = default;
 
-void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
+void RomInterface::Init(const std::string& server, const korva::SocketLayer& layer) {
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
         const size_t colon = server.find(':', from);
@@ -102,16 +77,16 @@ void RomInterface::Init(const std::string& server, const SocketLayer& layer) {
     socket_ = std::make_unique<ClientSocket>(layer);
     socket_->connect(server_.host, server_.port);
 
-    socket_->send("vsMultiMaxGet");
+    socket_->send(korva::MULTI_MAX_GET);
     const std::string limit = socket_->receive(Bounds(0));
     uint32_t max = 1;
-    multi_max_ = !Response::isError(limit) && parse_dec_u32(limit.c_str(), max) && max > 0 ? max : 1;
+    multi_max_ = !korva::Response::isError(limit) && parse_dec_u32(limit.c_str(), max) && max > 0 ? max : 1;
 
-    socket_->send("IfcVersion");
+    socket_->send(korva::IFC_VERSION);
     const std::string version = socket_->receive(Bounds(0));
     char* end = nullptr;
     const double v = strtod(version.c_str(), &end);
-    if (Response::isError(version) || version.empty() || *end != '\0')
+    if (korva::Response::isError(version) || version.empty() || *end != '\0')
         KORVA_FAIL(netburn_msg::ERR_NO_VERSION, server_.printed().c_str(), version.c_str());
     if (v < REQUIRED_VERSION) KORVA_FAIL(netburn_msg::ERR_OLD_VERSION, server_.printed().c_str(), v, REQUIRED_VERSION);
     version_ = v;
@@ -132,20 +107,23 @@ std::string RomInterface::Transact(const std::string& request, size_t data_per_d
 }
 
 void RomInterface::LoadDevices() {
-    socket_->send("NsGetDeviceByType device");
+    socket_->send(std::string(korva::GET_DEVICE_BY_TYPE) + " " + korva::DEVICE_TYPE);
     const std::string response = socket_->receive({DEVICE_TABLE_BYTES, answer_wait_ms_});
     devices_.clear();
     owner_.clear();
-    for (const std::string& record : Response::TclSplit(response)) {
-        const std::vector<std::string> e = Response::TclSplit(record);
+    for (const std::string& record : korva::Response::TclSplit(response)) {
+        const std::vector<std::string> e = korva::Response::TclSplit(record);
         auto element = [&](size_t i) { return i < e.size() ? e[i] : std::string(); };
+        const std::string tcp_text = element(korva::RECORD_TCP_PORT), sys_text = element(korva::RECORD_SYS_GUID),
+                          node_text = element(korva::RECORD_NODE_GUID), port_text = element(korva::RECORD_PORT_GUID),
+                          ports_text = element(korva::RECORD_PORTS);
         uint32_t tcp_port = 0, ports = 0;
         uint64_t sys = 0, node = 0, port_guid = 0;
-        if (!parse_dec_u32(element(2).c_str(), tcp_port)) KORVA_FAIL(netburn_msg::ERR_BAD_TCP_PORT, element(2).c_str());
-        if (!parse_guid(element(3), sys)) KORVA_FAIL(netburn_msg::ERR_BAD_SYS_GUID, element(3).c_str());
-        if (!parse_guid(element(4), node)) KORVA_FAIL(netburn_msg::ERR_BAD_NODE_GUID, element(4).c_str());
-        if (!parse_guid(element(5), port_guid)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_GUID, element(5).c_str());
-        if (!parse_dec_u32(element(6).c_str(), ports)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_NUM, element(6).c_str());
+        if (!parse_dec_u32(tcp_text.c_str(), tcp_port)) KORVA_FAIL(netburn_msg::ERR_BAD_TCP_PORT, tcp_text.c_str());
+        if (!korva::parse_guid(sys_text, sys)) KORVA_FAIL(netburn_msg::ERR_BAD_SYS_GUID, sys_text.c_str());
+        if (!korva::parse_guid(node_text, node)) KORVA_FAIL(netburn_msg::ERR_BAD_NODE_GUID, node_text.c_str());
+        if (!korva::parse_guid(port_text, port_guid)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_GUID, port_text.c_str());
+        if (!parse_dec_u32(ports_text.c_str(), ports)) KORVA_FAIL(netburn_msg::ERR_BAD_PORT_NUM, ports_text.c_str());
         auto known = devices_.find(node);
         if (known == devices_.end()) {
             Device d;
@@ -153,12 +131,12 @@ void RomInterface::LoadDevices() {
             d.sys_guid = sys;
             d.ports = ports;
             d.tcp_port = tcp_port;
-            d.text7 = element(7);
-            d.text9 = element(9);
+            d.text7 = element(korva::RECORD_TEXT7);
+            d.text9 = element(korva::RECORD_TEXT9);
             known = devices_.emplace(node, d).first;
             owner_[node] = node;
         } else if (known->second.ports != ports) {
-            KORVA_FAIL(netburn_msg::ERR_PORTS_INCONSISTENT, hex_guid(node).c_str(), known->second.ports,
+            KORVA_FAIL(netburn_msg::ERR_PORTS_INCONSISTENT, korva::guid_text(node).c_str(), known->second.ports,
                        record.c_str());
         }
         known->second.port_guids.push_back(port_guid);
@@ -223,7 +201,7 @@ void RomInterface::DropDevices(const GuidSet& guids) {
 void RomInterface::DeviceError(uint64_t guid, const std::string& text) {
     if (!FindDevice(guid))
         KORVA_FAIL(netburn_msg::ERR_NO_SUCH_DEVICE, static_cast<unsigned long long>(guid), text.c_str());
-    printf(netburn_msg::BURN_FAILED_LINE, hex_guid(guid).c_str(), text.c_str());
+    printf(netburn_msg::BURN_FAILED_LINE, korva::guid_text(guid).c_str(), text.c_str());
     fflush(stdout);
     DropDevices({guid});
     // Inside a narrowed group the run goes on while devices outside it remain.
@@ -234,18 +212,10 @@ void RomInterface::DeviceError(uint64_t guid, const std::string& text) {
 }
 
 std::string RomInterface::GenBaseRequest(int op) {
-    if (op < 0 || op >= OP_COUNT) KORVA_FAIL(netburn_msg::ERR_UNKNOWN_OP, op);
-    std::string request;
-    if (op == OP_BSN_GET) {
-        request = std::string("cr") + OP_NAMES[op];
-        if (active_.size() > 1) KORVA_FAIL(netburn_msg::ERR_SINGLE_TARGET, OP_NAMES[op], active_.size());
-    } else {
-        request = "vs" + (op == OP_GET_VSD ? std::string() : kind_) + OP_NAMES[op] + "Multi " +
-                  std::to_string(active_.size());
-    }
-    request += " ";
-    for (uint64_t g : active_) request += hex_guid(g) + " ";
-    return request;
+    if (op < 0 || op >= korva::OP_COUNT) KORVA_FAIL(netburn_msg::ERR_UNKNOWN_OP, op);
+    if (!korva::op_info(op).multi && active_.size() > 1)
+        KORVA_FAIL(netburn_msg::ERR_SINGLE_TARGET, korva::op_info(op).name, active_.size());
+    return korva::request_head(op, kind_, std::vector<uint64_t>(active_.begin(), active_.end()));
 }
 
 void RomInterface::AddAddress(std::string& request, int op, uint32_t address, uint32_t size) {
@@ -255,31 +225,29 @@ void RomInterface::AddAddress(std::string& request, int op, uint32_t address, ui
     uint32_t offset = 0;
     uint8_t device = 0;
     Addr2OffsetDev(*convertor_, address, offset, device);
-    request += format_text("0x%x ", unsigned(device));
-    if (op != OP_ERASE_SECTOR) request += std::to_string(size) + " ";
-    request += format_text("0x%x ", offset);
+    request += korva::address_text(op, device, size, offset);
 }
 
 std::map<uint64_t, std::string> RomInterface::SplitResponse(const std::string& response, bool ack_means_all) {
     std::map<uint64_t, std::string> elements;
     const GuidSet targets = active_;
-    if (ack_means_all && response == "ACK") {
-        for (uint64_t g : targets) elements[g] = "ACK";
+    if (ack_means_all && response == korva::ACK) {
+        for (uint64_t g : targets) elements[g] = korva::ACK;
         return elements;
     }
-    if (Response::isError(response)) {
-        const std::string text = Response::errorText(response);
+    if (korva::Response::isError(response)) {
+        const std::string text = korva::Response::errorText(response);
         for (uint64_t g : targets) DeviceError(g, text);
         return elements;
     }
-    const std::vector<std::string> split = Response::TclSplit(response);
+    const std::vector<std::string> split = korva::Response::TclSplit(response);
     if (split.size() != targets.size())
         KORVA_FAIL(netburn_msg::ERR_RESPONSE_COUNT, server_.printed().c_str(), targets.size(), split.size(),
                    response.c_str());
     size_t i = 0;
     for (uint64_t g : targets) {
         const std::string& element = split[i++];
-        if (Response::isError(element)) DeviceError(g, Response::errorText(element));
+        if (korva::Response::isError(element)) DeviceError(g, korva::Response::errorText(element));
         else elements[g] = element;
     }
     return elements;
@@ -308,26 +276,26 @@ void RomInterface::InGroups(const std::function<void()>& op) {
 }
 
 void RomInterface::Start() {
-    InGroups([&] { SplitResponse(Transact(GenBaseRequest(OP_START)), true); });
+    InGroups([&] { SplitResponse(Transact(GenBaseRequest(korva::OP_START)), true); });
 }
 
 void RomInterface::Stop() {
-    InGroups([&] { SplitResponse(Transact(GenBaseRequest(OP_STOP)), true); });
+    InGroups([&] { SplitResponse(Transact(GenBaseRequest(korva::OP_STOP)), true); });
 }
 
 DeviceData RomInterface::ReadOnce(uint32_t address, uint32_t size) {
-    std::string request = GenBaseRequest(OP_READ);
+    std::string request = GenBaseRequest(korva::OP_READ);
     const uint32_t words = (size + 3) / 4;
-    AddAddress(request, OP_READ, address, words * 4);
+    AddAddress(request, korva::OP_READ, address, words * 4);
     const std::string response = Transact(request, size_t(words) * READ_WORD_TEXT);
     DeviceData data;
     for (const auto& [guid, element] : SplitResponse(response, false)) {
-        std::vector<std::string> items = Response::TclSplit(element);
+        std::vector<std::string> items = korva::Response::TclSplit(element);
         if (items.size() != words) KORVA_FAIL(netburn_msg::ERR_EXTRACT, response.c_str());
         std::vector<uint8_t> bytes(words * 4);
         for (uint32_t w = 0; w < words; ++w) {
             uint32_t value;
-            if (!parse_word(items[w], value)) KORVA_FAIL(netburn_msg::ERR_EXTRACT, response.c_str());
+            if (!korva::parse_word(items[w], value)) KORVA_FAIL(netburn_msg::ERR_EXTRACT, response.c_str());
             put_be32(bytes.data() + 4 * w, value);
         }
         bytes.resize(size);
@@ -365,10 +333,10 @@ void RomInterface::Write(uint32_t address, const std::vector<uint8_t>& data, boo
     std::vector<uint8_t> padded = data;
     padded.resize((data.size() + 3) / 4 * 4, 0xFF);
     std::string words;
-    for (size_t i = 0; i < padded.size(); i += 4) words += format_text("0x%x ", get_be32(padded.data() + i));
+    for (size_t i = 0; i < padded.size(); i += 4) words += korva::word_text(get_be32(padded.data() + i)) + " ";
     InGroups([&] {
-        std::string request = GenBaseRequest(OP_WRITE);
-        AddAddress(request, OP_WRITE, address, uint32_t(data.size()));
+        std::string request = GenBaseRequest(korva::OP_WRITE);
+        AddAddress(request, korva::OP_WRITE, address, uint32_t(data.size()));
         SplitResponse(Transact(request + words), true);
     });
     if (verify) CompareReadBack(address, data);
@@ -396,20 +364,20 @@ void RomInterface::CompareReadBack(uint64_t guid, uint32_t address, const std::v
 
 void RomInterface::Erase(uint32_t address) {
     InGroups([&] {
-        std::string request = GenBaseRequest(OP_ERASE_SECTOR);
-        AddAddress(request, OP_ERASE_SECTOR, address, 0);
+        std::string request = GenBaseRequest(korva::OP_ERASE_SECTOR);
+        AddAddress(request, korva::OP_ERASE_SECTOR, address, 0);
         SplitResponse(Transact(request), true);
     });
 }
 
 void RomInterface::BurnImage(const std::string& image_text) {
-    const std::string request = GenBaseRequest(OP_BURN_IMAGE) + image_text;
+    const std::string request = GenBaseRequest(korva::OP_BURN_IMAGE) + image_text;
     SplitResponse(Transact(request), true);
 }
 
 uint32_t RomInterface::GetSectorSize() {
     if (active_.size() != 1) KORVA_FAIL(netburn_msg::ERR_SECTOR_SIZE_COUNT, active_.size());
-    const std::string request = GenBaseRequest(OP_GET_ATTR) + "sector_size ";
+    const std::string request = GenBaseRequest(korva::OP_GET_ATTR) + korva::ATTR_SECTOR_SIZE + " ";
     const std::string response = Transact(request);
     const auto elements = SplitResponse(response, false);
     if (elements.empty()) KORVA_FAIL(netburn_msg::ERR_ATTR_FORMAT, "", response.c_str());
@@ -423,7 +391,7 @@ uint32_t RomInterface::GetSectorSize() {
 std::map<uint64_t, uint32_t> RomInterface::GetMemorySizes() {
     std::map<uint64_t, uint32_t> sizes;
     InGroups([&] {
-        const std::string response = Transact(GenBaseRequest(OP_GET_ATTR) + "size ");
+        const std::string response = Transact(GenBaseRequest(korva::OP_GET_ATTR) + korva::ATTR_SIZE + " ");
         for (const auto& [guid, value] : SplitResponse(response, false)) {
             uint32_t size = 0;
             if (parse_dec_u32(value.c_str(), size)) sizes[guid] = size;
@@ -435,7 +403,7 @@ std::map<uint64_t, uint32_t> RomInterface::GetMemorySizes() {
 
 void RomInterface::FetchVsds() {
     InGroups([&] {
-        for (auto& [guid, vsd] : SplitResponse(Transact(GenBaseRequest(OP_GET_VSD)), false))
+        for (auto& [guid, vsd] : SplitResponse(Transact(GenBaseRequest(korva::OP_GET_VSD)), false))
             vsds_[guid] = std::move(vsd);
     });
 }
@@ -445,7 +413,7 @@ std::string RomInterface::GetVsd(uint64_t guid) {
     SetOneActive(guid);
     std::string vsd;
     try {
-        const auto elements = SplitResponse(Transact(GenBaseRequest(OP_GET_VSD)), false);
+        const auto elements = SplitResponse(Transact(GenBaseRequest(korva::OP_GET_VSD)), false);
         if (!elements.empty()) vsd = elements.begin()->second;
     } catch (...) {
         RestoreActive();
@@ -459,8 +427,8 @@ std::string RomInterface::BSNGet(uint64_t guid) {
     SetOneActive(guid);
     std::string bsn;
     try {
-        const std::string response = Transact(GenBaseRequest(OP_BSN_GET));
-        if (Response::isError(response)) DeviceError(guid, Response::errorText(response));
+        const std::string response = Transact(GenBaseRequest(korva::OP_BSN_GET));
+        if (korva::Response::isError(response)) DeviceError(guid, korva::Response::errorText(response));
         else bsn = response;
     } catch (...) {
         RestoreActive();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "imgfile/field_type.h"
+#include "korva/requests.h"
 #include "netburn/client_socket.h"
 #include "netburn/device_map.h"
 
@@ -26,18 +28,12 @@ struct ServerDesc {
     std::string printed() const;
 };
 
-// Field types of the replace directives, numbered as on the wire and in images.
-enum FieldType : int { FIELD_SIGNATURE = 1, FIELD_GUIDS, FIELD_GUID, FIELD_SYSGUID, FIELD_BSN, FIELD_VSD };
-// Bytes a field of the type occupies; 0 for an unknown type.
-uint32_t field_size(int type);
-
 using GuidSet = std::set<uint64_t>;
 // Per-device contents of a range.
 using DeviceData = std::map<uint64_t, std::vector<uint8_t>>;
 
 class RomInterface {
 public:
-    enum Op { OP_WRITE, OP_READ, OP_ERASE_SECTOR, OP_START, OP_STOP, OP_BURN_IMAGE, OP_BSN_GET, OP_GET_VSD, OP_GET_ATTR };
     // The minimum interface version a server must offer.
     static constexpr double REQUIRED_VERSION = 2.2;
 
@@ -56,7 +52,7 @@ public:
 
     // Connects to "TYPE:HOST:PORT", checks the server's limit and version and
     // loads its device table. The socket layer sets the per-byte wait.
-    void Init(const std::string& server, const SocketLayer& layer = SocketLayer());
+    void Init(const std::string& server, const korva::SocketLayer& layer = korva::SocketLayer());
     void Close();
 
     virtual void Start();
@@ -151,7 +147,7 @@ private:
     ServerDesc server_;
     std::unique_ptr<ClientSocket> socket_;
     unsigned multi_max_ = 1;
-    int answer_wait_ms_ = SocketLayer::DEFAULT_ANSWER_WAIT_MS;
+    int answer_wait_ms_ = korva::SocketLayer::DEFAULT_ANSWER_WAIT_MS;
     double version_ = 0;
     std::map<uint64_t, Device> devices_;  // by node GUID
     std::map<uint64_t, uint64_t> owner_;   // node and port GUIDs to node GUID
@@ -167,7 +163,7 @@ class RemoteFlashInterface : public RomInterface {
     uint32_t sector_size_ = 0;
 
 public:
-    explicit RemoteFlashInterface(unsigned chunk_log2) : RomInterface("Remote Flash", "Flash", chunk_log2) {}
+    explicit RemoteFlashInterface(unsigned chunk_log2) : RomInterface("Remote Flash", korva::KIND_FLASH, chunk_log2) {}
     void Erase(uint32_t address) override;
     // Asked of the server once, for one active device, then remembered.
     uint32_t GetSectorSize() override;
@@ -177,7 +173,7 @@ public:
 // Switch EEPROMs over I2C: every write is verified; no start, stop or erase.
 class RemoteI2cInterface : public RomInterface {
 public:
-    explicit RemoteI2cInterface(unsigned chunk_log2) : RomInterface("Remote I2C", "I2c", chunk_log2) {}
+    explicit RemoteI2cInterface(unsigned chunk_log2) : RomInterface("Remote I2C", korva::KIND_I2C, chunk_log2) {}
     void Start() override {}
     void Stop() override {}
     void Write(uint32_t address, const std::vector<uint8_t>& data, bool verify) override;

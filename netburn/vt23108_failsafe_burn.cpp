@@ -4,7 +4,7 @@
 #include "common/be_words.h"
 #include "hcaimage/hca_layout.h"
 #include "netburn/burn_algorithm.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"
@@ -142,9 +142,11 @@ void VT23108FailsafeBurn::CheckInvariant(const FwImage& image, uint32_t sector) 
     GuidSet differ;
     for (const auto& [address, section] : image.Sections()) {
         if (address >= sector) break;
-        rom_.ReadPieces(address, uint32_t(section.bytes.size()),
+        // Named apart: clang 14 lets no lambda capture a structured binding.
+        const std::vector<uint8_t>& bytes = section.bytes;
+        rom_.ReadPieces(address, uint32_t(bytes.size()),
                         [&](uint64_t guid, uint32_t at, const std::vector<uint8_t>& got) {
-                            if (!std::equal(got.begin(), got.end(), section.bytes.begin() + at)) differ.insert(guid);
+                            if (!std::equal(got.begin(), got.end(), bytes.begin() + at)) differ.insert(guid);
                         });
     }
     if (differ.empty() || ignore_invariant_) return;
@@ -226,7 +228,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     const char* name = copy_name(copy);
     const int other = 1 - copy;
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_SIGNATURE, name), 4);
         rom_.Write(image.SignatureAddr(copy), zero_word(), true);
         p.done();
     }
@@ -234,7 +236,7 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
         const std::vector<uint32_t> sectors = image.FirstImageSectors();
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        ProgressLine p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_IMAGE, name), total);
         const uint32_t shift = image.ImageAddr(copy) - image.ImageAddr(0);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
@@ -245,17 +247,17 @@ void VT23108FailsafeBurn::BurnCopy(const FwImage& image, int copy) {
     }
     {
         const FwSection& ps = image.SectionAt(image.PsAddr(copy));
-        ProgressLine p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
+        BurnProgress p(format_text(netburn_msg::LABEL_BURN_PS, name), ps.bytes.size());
         BurnSection(image, ps.address, ps.bytes, ps.address);
         p.done();
     }
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_VALIDATE, name), 4);
         rom_.Write(image.SignatureAddr(copy), signature_word(), true);
         p.done();
     }
     {
-        ProgressLine p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
+        BurnProgress p(format_text(netburn_msg::LABEL_INVALIDATE_OTHER, copy_name(other)), 4);
         rom_.Write(image.SignatureAddr(other), zero_word(), true);
         p.done();
     }

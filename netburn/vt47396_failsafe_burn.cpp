@@ -2,7 +2,7 @@
 #include <numeric>
 
 #include "netburn/burn_algorithm.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/messages.h"
 
 #define KORVA_UNIT "burnalgorithm"
@@ -71,14 +71,14 @@ void VT47396FailsafeBurn::BurnCopy(FwImage& image, int copy) {
     try {
         uint64_t total = 0;
         for (uint32_t a : sectors) total += image.Sections().at(a).bytes.size();
-        ProgressLine p(format_text(netburn_msg::LABEL_SW_BURN, name), total);
+        BurnProgress p(format_text(netburn_msg::LABEL_SW_BURN, name), total);
         for (uint32_t a : sectors) {
             const FwSection& s = image.Sections().at(a);
             BurnSection(image, a, s.bytes, a + shift);
             p.advance(s.bytes.size());
         }
         p.done();
-        ProgressLine v(format_text(netburn_msg::LABEL_SW_VALIDATE, name), saved.size());
+        BurnProgress v(format_text(netburn_msg::LABEL_SW_VALIDATE, name), saved.size());
         rom_.Write(first.address + shift, saved, true);
         v.done();
     } catch (...) {

@@ -62,14 +62,31 @@ fuzz() {
 }
 
 failed=0
+if [ "$MODE" = check ]; then
+  # The short runs are independent and each keeps one core busy: as many at once as there are
+  # cores, their reports printed in the targets' order.
+  results="$(mktemp -d "${TMPDIR:-/tmp}/fuzzcheck-XXXXXX")"
+  for t in "${TARGETS[@]}"; do
+    mkdir -p "$SEEDS/$t"
+    while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+    (
+      scratch="$(mktemp -d "$results/$t.XXXXXX")"
+      status=0
+      fuzz "$t" 3 "$scratch" >"$results/$t.out" 2>&1 || status=1
+      rm -rf "$scratch"
+      echo "$status" >"$results/$t.status"
+    ) &
+  done
+  wait
+  for t in "${TARGETS[@]}"; do
+    cat "$results/$t.out"
+    [ "$(cat "$results/$t.status" 2>/dev/null)" = 0 ] || failed=1
+  done
+  rm -rf "$results"
+  exit "$failed"
+fi
 for t in "${TARGETS[@]}"; do
-  if [ -d "$SEEDS/$t" ]; then :; else mkdir -p "$SEEDS/$t"; fi
-  if [ "$MODE" = check ]; then
-    scratch="$(mktemp -d "${TMPDIR:-/tmp}/fuzzcheck-XXXXXX")"
-    fuzz "$t" 3 "$scratch" || failed=1
-    rm -rf "$scratch"
-  else
-    fuzz "$t" "$SECONDS_EACH" "$BUILD_DIR/corpus/$t" || failed=1
-  fi
+  mkdir -p "$SEEDS/$t"
+  fuzz "$t" "$SECONDS_EACH" "$BUILD_DIR/corpus/$t" || failed=1
 done
 exit "$failed"

@@ -47,7 +47,7 @@ int find_chip(const std::string& name) {
 void sector_of(const ChipInfo& chip, uint32_t offset, uint32_t& start, uint32_t& size) {
     uint32_t base = 0;
     for (uint32_t r = 0; r < chip.region_count; ++r) {
-        const ChipEraseRegion& region = chip.regions[r];
+        const EraseRegion& region = chip.regions[r];
         const uint32_t end = base + region.count * region.size;
         if (offset < end) {
             size = region.size;

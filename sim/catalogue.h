@@ -9,7 +9,7 @@ namespace sim {
 
 enum class ChipStyle { AMD, INTEL, SPI };
 
-struct ChipEraseRegion {
+struct EraseRegion {
     uint32_t count;
     uint32_t size;
 };
@@ -21,7 +21,7 @@ struct ChipInfo {
     uint32_t stride;        // 1: byte-wide part; 2: x16 part in byte mode (query on every second byte)
     uint32_t write_buffer;  // bytes, 0 = none
     uint32_t region_count;
-    ChipEraseRegion regions[2];
+    EraseRegion regions[2];
     uint8_t manufacturer;
     uint8_t device_id;
     uint8_t spi_signature;  // electronic signature (SPI parts only)

@@ -72,7 +72,7 @@ uint8_t query_byte(const ChipInfo& chip, uint32_t a) {
     if (a == 0) return chip.manufacturer;
     if (a == 1) return chip.device_id;
     if (a >= 0x2D && a < 0x2D + 4 * chip.region_count) {
-        const ChipEraseRegion& r = chip.regions[(a - 0x2D) / 4];
+        const EraseRegion& r = chip.regions[(a - 0x2D) / 4];
         const uint32_t count = r.count - 1;
         const uint32_t units = r.size / 256;
         switch ((a - 0x2D) % 4) {

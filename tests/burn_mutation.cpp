@@ -18,6 +18,8 @@
 #include "tests/support/mutation_loop.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 constexpr uint32_t SECTOR = 0x10000;

@@ -18,6 +18,8 @@
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 
+using namespace eeburn;
+
 namespace {
 
 constexpr size_t MAX_FINDINGS = 10;

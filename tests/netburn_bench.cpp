@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 #include "sim/device.h"
 #include "sim/sim_dir.h"
 #include "tests/support/hca_img_file.h"
@@ -161,7 +161,7 @@ struct Child {
 
 // Passes one connection through to the server and counts what goes over it.
 struct Relay {
-    SocketLayer layer;
+    korva::SocketLayer layer;
     int listener = -1;
     unsigned port = 0;
     std::atomic<long> requests{0}, to_server{0}, from_server{0};

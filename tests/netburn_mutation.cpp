@@ -22,6 +22,9 @@
 #include "tests/support/switch_image_builder.h"
 #include "tools/korvasim/korva_server.h"
 
+using namespace fwburn;
+using namespace eeburn;
+
 namespace {
 
 constexpr uint32_t SECTOR = 0x10000;

@@ -25,6 +25,8 @@
 #include "tests/support/switch_image_builder.h"
 #include "vtcr/backend.h"
 
+using namespace eeburn;
+
 namespace {
 
 const std::vector<SwitchEeprom> EEPROMS = {{0x50, 0x8000}, {0x51, 0x8000}, {0x52, 0x8000}, {0x53, 0x8000}};

@@ -6,6 +6,8 @@
 #include "eeburn/device/eeburn_test_fixture.h"
 #include "eeburn/burn/switch_burner.h"
 
+using namespace eeburn;
+
 namespace {
 
 const std::vector<SwitchEeprom> EEPROMS = {{0x50, 0x8000}, {0x51, 0x8000}, {0x52, 0x8000}, {0x53, 0x8000}};

@@ -2,6 +2,8 @@
 #include "eeburn/burn/burn_messages.h"
 
 
+namespace eeburn {
+
 void BurnProgress::update(uint32_t n) {
     done_ += n;
     count_ += 1;
@@ -35,3 +37,5 @@ void BurnProgress::finish(const std::string& text) {
     done_ = total_;
     update(0);
 }
+
+}  // namespace eeburn

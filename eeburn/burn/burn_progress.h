@@ -8,6 +8,8 @@
 
 #include "eeburn/device/transfer_progress.h"
 
+namespace eeburn {
+
 class BurnProgress : public TransferProgress {
 public:
     explicit BurnProgress(const char* label, FILE* out = stdout) : label_(label), out_(out) {}
@@ -29,3 +31,5 @@ private:
     uint32_t total_ = 0;
     bool finished_ = false;
 };
+
+}  // namespace eeburn

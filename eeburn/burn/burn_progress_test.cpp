@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+using namespace eeburn;
+
 TEST(BurnProgress, SpinsCountsPercentAndEndsOnceWithItsStatus) {
     char* buf = nullptr;
     size_t size = 0;

@@ -8,6 +8,8 @@
 #include "eeburn/device/eeburn_test_fixture.h"
 #include "eeburn/burn/switch_burner.h"
 
+using namespace eeburn;
+
 namespace {
 
 enum class Start { BOTH_VALID, ONLY_PRIMARY, ONLY_SECONDARY };

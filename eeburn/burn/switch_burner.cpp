@@ -10,6 +10,8 @@
 #include "eeburn/burn/burn_progress.h"
 #include "eeburn/image/image_messages.h"
 
+namespace eeburn {
+
 using namespace swimage;
 
 namespace {
@@ -304,3 +306,5 @@ bool SwitchBurner::readBlock(Eeprom& device, uint8_t i2cAddress, uint32_t offset
     if (!close_written(file)) return fail(eeburn_burn_msg::FILE_WRITE_FAILED, path, strerror(errno));
     return true;
 }
+
+}  // namespace eeburn

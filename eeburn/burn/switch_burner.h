@@ -17,6 +17,8 @@
 #include "eeburn/image/eeprom_image_file.h"
 
 // Field values the user gave, by field id.
+namespace eeburn {
+
 using UserFields = std::map<uint32_t, std::vector<uint8_t>>;
 
 // What query found, for its text and JSON forms.
@@ -77,3 +79,5 @@ private:
     FILE* out_;
     FILE* in_;
 };
+
+}  // namespace eeburn

@@ -17,6 +17,8 @@
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 
+namespace eeburn {
+
 class SwitchTest : public SimDirTest {
 protected:
     void SetUp() override {
@@ -64,3 +66,5 @@ protected:
 
     VirtualClock clock_;
 };
+
+}  // namespace eeburn

@@ -7,6 +7,8 @@
 #include "devaccess/cr_space.h"
 #include "eeburn/device/device_messages.h"
 
+namespace eeburn {
+
 namespace {
 
 // The EEPROM gateway's control word fields.
@@ -283,3 +285,5 @@ bool Eeprom::writeLinear(uint32_t address, const std::vector<uint8_t>& data) {
     }
     return true;
 }
+
+}  // namespace eeburn

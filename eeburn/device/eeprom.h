@@ -14,6 +14,8 @@
 #include "eeburn/device/eeprom_base.h"
 #include "eeburn/device/transfer_progress.h"
 
+namespace eeburn {
+
 class Eeprom : public EepromBase {
 public:
     static constexpr uint8_t DEFAULT_FX3_ADDRESS = 0x6C;
@@ -81,3 +83,5 @@ private:
 
 // The gateway's wait for a write of n bytes to settle, in milliseconds.
 uint32_t eeprom_write_delay_ms(uint32_t n);
+
+}  // namespace eeburn

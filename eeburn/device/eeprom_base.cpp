@@ -2,6 +2,8 @@
 
 #include "eeburn/device/device_messages.h"
 
+namespace eeburn {
+
 bool EepromBase::open(const char*) { return fail(eeburn_device_msg::OPEN_NOT_SUPPORTED); }
 
 bool EepromBase::linearSegments(uint32_t address, uint32_t size, std::vector<swimage::EepromSegment>& out) {
@@ -18,3 +20,5 @@ bool EepromBase::readLinear(uint32_t address, uint32_t size, std::vector<uint8_t
         if (!read(s.i2cAddress, s.offset, s.size, out)) return false;
     return true;
 }
+
+}  // namespace eeburn

@@ -10,6 +10,8 @@
 #include "common/last_error.h"
 #include "swimage/address_convertor.h"
 
+namespace eeburn {
+
 class EepromBase : public LastError {
 public:
     virtual ~EepromBase() = default;
@@ -41,3 +43,5 @@ private:
     uint8_t primary_ = 0;
     uint8_t secondary_ = 0;
 };
+
+}  // namespace eeburn

@@ -4,6 +4,8 @@
 
 #include "eeburn/device/eeburn_test_fixture.h"
 
+using namespace eeburn;
+
 namespace {
 
 // Records the chunk lengths the device reports.

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace eeburn {
+
 class TransferProgress {
 public:
     virtual ~TransferProgress() = default;
     // n more bytes were moved.
     virtual void update(uint32_t n) = 0;
 };
+
+}  // namespace eeburn

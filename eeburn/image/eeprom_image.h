@@ -13,6 +13,8 @@
 #include "swimage/address_convertor.h"
 #include "eeburn/device/eeprom_base.h"
 
+namespace eeburn {
+
 struct EepromSection {
     std::string name;  // from an image file; empty for a scanned section
     uint8_t i2cAddress = 0;
@@ -76,3 +78,5 @@ std::string section_type_text(uint32_t type);
 // convert its pieces in the image's EEPROM table. A section whose range the
 // table cannot hold gets no block.
 void dumpImage(FILE* file, const EepromImage& image, bool convert);
+
+}  // namespace eeburn

@@ -11,6 +11,8 @@
 #include "imgfile/img_writer.h"
 #include "eeburn/image/image_messages.h"
 
+namespace eeburn {
+
 namespace {
 
 constexpr const char* SPACE = " \t\r\n\f\v";
@@ -152,3 +154,5 @@ void write_img_block(FILE* file, const char* name, uint32_t offset, uint8_t i2cA
     append_img_block(block, name, offset, i2cAddress, bytes, size);
     fputs(block.c_str(), file);
 }
+
+}  // namespace eeburn

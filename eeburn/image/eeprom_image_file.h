@@ -12,6 +12,8 @@
 #include "eeburn/device/eeprom_base.h"
 #include "eeburn/image/eeprom_image.h"
 
+namespace eeburn {
+
 class EepromImageFile : public EepromBase {
 public:
     // Loads the whole file (".img" or ".eeprom").
@@ -36,3 +38,5 @@ private:
 // One block of a text image file, in the form every writer of blocks uses.
 void write_img_block(FILE* file, const char* name, uint32_t offset, uint8_t i2cAddress, const uint8_t* bytes,
                      size_t size);
+
+}  // namespace eeburn

@@ -11,6 +11,8 @@
 #include "tests/support/sim_dir.h"
 #include "tests/support/switch_image_builder.h"
 
+using namespace eeburn;
+
 namespace {
 
 // EEPROM contents held in memory.

@@ -1,6 +1,8 @@
 #include "eeburn/image/eeprom_image.h"
 #include "eeburn/image/eeprom_image_file.h"
 
+namespace eeburn {
+
 void dumpImage(FILE* file, const EepromImage& image, bool convert) {
     for (const EepromSection& s : image.sections) {
         const std::string name = s.name.empty() ? section_type_text(s.type) : s.name;
@@ -18,3 +20,5 @@ void dumpImage(FILE* file, const EepromImage& image, bool convert) {
         }
     }
 }
+
+}  // namespace eeburn

@@ -5,6 +5,8 @@
 #include "swimage/switch_layout.h"
 #include "eeburn/image/image_messages.h"
 
+namespace eeburn {
+
 using namespace swimage;
 
 namespace {
@@ -88,3 +90,5 @@ bool check_copy_room(uint32_t copy_size, uint32_t secondary_base, const AddressC
         return err.fail(eeburn_image_msg::COPY_PAST_END, copy_size, secondary_base, table.total());
     return true;
 }
+
+}  // namespace eeburn

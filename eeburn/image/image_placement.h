@@ -14,6 +14,8 @@
 
 // The table itself: n EEPROMs first, then empty entries; each EEPROM named
 // once, with a 7-bit address and a size its 16-bit offsets can reach.
+namespace eeburn {
+
 bool check_eeprom_table(const swimage::AddressConvertor& table, LastError& err);
 
 // The file's copy begins at the table's first EEPROM, and every block of the
@@ -34,3 +36,5 @@ bool check_same_table(const swimage::AddressConvertor& image, const swimage::Add
 // copy's base, and again from that base to the end of the table.
 bool check_copy_room(uint32_t copy_size, uint32_t secondary_base, const swimage::AddressConvertor& table,
                      LastError& err);
+
+}  // namespace eeburn

@@ -5,6 +5,8 @@
 #include "swimage/switch_layout.h"
 #include "eeburn/image/image_messages.h"
 
+namespace eeburn {
+
 using namespace swimage;
 
 namespace {
@@ -117,3 +119,5 @@ bool scan(EepromBase& device, uint8_t a, EepromImage& image, FILE* print, bool u
     }
     return true;
 }
+
+}  // namespace eeburn

@@ -8,6 +8,8 @@
 #include "swimage/switch_layout.h"
 #include "eeburn/image/image_messages.h"
 
+namespace eeburn {
+
 using namespace swimage;
 
 std::string field_label(uint32_t id) {
@@ -120,3 +122,5 @@ bool updateSpecialCrc(EepromImage& image, LastError& err) {
     }
     return err.fail(eeburn_image_msg::NO_SPECIAL_FOR_CRC);
 }
+
+}  // namespace eeburn

@@ -8,6 +8,8 @@
 #include "fwburn/burn/burn_messages.h"
 #include "hcaimage/hca_layout.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr uint32_t ERASED_WORD = 0xFFFFFFFF;
@@ -369,3 +371,5 @@ uint32_t secondary_location(uint32_t sector_size, uint32_t size) {
 bool failsafe_burn(FlashDevice& flash, std::vector<uint8_t>& image, const FailsafeOptions& options, LastError& err) {
     return FailsafeBurn(flash, image, options, err).run();
 }
+
+}  // namespace fwburn

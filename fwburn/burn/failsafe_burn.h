@@ -11,6 +11,8 @@
 #include "common/question.h"
 #include "fwburn/flash/flash_device.h"
 
+namespace fwburn {
+
 struct FailsafeOptions {
     bool single_image = true;  // alternate one image between two locations; false = dual image
     bool show_progress = true;
@@ -26,3 +28,5 @@ bool failsafe_burn(FlashDevice& flash, std::vector<uint8_t>& image, const Failsa
 
 // First sector boundary after an image of `size` bytes placed at 3 sectors.
 uint32_t secondary_location(uint32_t sector_size, uint32_t size);
+
+}  // namespace fwburn

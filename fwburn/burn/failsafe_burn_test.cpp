@@ -19,6 +19,8 @@
 #include "tests/support/hca_image.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct Chip {

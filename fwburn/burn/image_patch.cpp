@@ -7,7 +7,9 @@
 #include "fwburn/burn/burn_messages.h"
 #include "fwburn/image/image_messages.h"
 
-bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, PlacedImage images[2], LastError& err) {
+namespace fwburn {
+
+bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, FwImage images[2], LastError& err) {
     if (!kind.failsafe) {
         images[0].present = true;
         images[0].layout = prolog_layout(kind.new_generation);
@@ -20,7 +22,7 @@ bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, Pla
     for (int i = 0; i < 2; ++i) {
         const uint64_t ps = uint64_t(i + 1) * sector;
         if (ps + PS_SIZE > bytes.size() || get_be32(&bytes[ps + PS_SIGNATURE_OFFSET]) != FAILSAFE_SIGNATURE) continue;
-        PlacedImage& image = images[i];
+        FwImage& image = images[i];
         if (!check_pointer_sector(file, uint32_t(ps), prefixes[i], image.start, err, VerifyOutput::silent()) ||
             !verify_fw_image(file, image.start, image.layout, fwburn_image_msg::PREFIX_FAILSAFE_IMAGE, image.walk, err,
                              VerifyOutput::silent()))
@@ -53,7 +55,7 @@ void ImagePatch::print_guid_lines(const uint64_t* guids, int ports, int count) {
                    unsigned(guids[GUID_SYS_IMAGE]));
 }
 
-bool ImagePatch::find_guids(const char* name, const PlacedImage& image, std::vector<GuidPlace>& places) {
+bool ImagePatch::find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places) {
     const uint32_t start = image.start;
     if (!inside(start, image.layout.boot2())) {
         out_.print(fwburn_burn_msg::INSANE_GUID_POINTER, name, start);
@@ -92,7 +94,7 @@ bool ImagePatch::find_guids(const char* name, const PlacedImage& image, std::vec
 }
 
 bool ImagePatch::patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports, bool failsafe,
-                             const PlacedImage images[2]) {
+                             const FwImage images[2]) {
     std::vector<GuidPlace> places;
     if (failsafe) {
         if (images[0].present) {
@@ -168,3 +170,5 @@ bool ImagePatch::patch_vsd_psid(const std::string* vsd_given, const std::string*
     }
     return true;
 }
+
+}  // namespace fwburn

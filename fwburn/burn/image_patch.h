@@ -17,7 +17,9 @@
 
 // One firmware image of the buffer as the burn takes it: where its pointer
 // sector places it, and the sections its walk found there.
-struct PlacedImage {
+namespace fwburn {
+
+struct FwImage {
     bool present = false;  // false: its pointer sector is not signed
     uint32_t start = 0;
     PrologLayout layout;
@@ -30,7 +32,7 @@ struct PlacedImage {
 // bytes and the VSD/PSID patch signs the sector anew, so a damaged one would
 // otherwise reach the flash as a signed, truncated image. An unsigned one is
 // left to the GUID patch and the failsafe burn, which refuse it.
-bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, PlacedImage images[2], LastError& err);
+bool find_fw_images(FileImage& file, const ImageInfo& kind, uint32_t sector, FwImage images[2], LastError& err);
 
 class ImagePatch {
 public:
@@ -42,7 +44,7 @@ public:
     // Writes the GUIDs into every firmware image of the buffer: the given ones
     // (asking first when interactive) or else the flash's.
     bool patch_guids(const uint64_t* given, const uint64_t* current, bool interactive, int ports, bool failsafe,
-                     const PlacedImage images[2]);
+                     const FwImage images[2]);
     // Fills both pointer sectors' VSD and PSID fields, asking before a PSID
     // changes. A null text is one not given: the PSID then stays the image's and
     // the VSD becomes the flash's (blank when the flash has none).
@@ -61,10 +63,12 @@ private:
     uint32_t word(uint32_t at) const { return get_be32(image_.data() + at); }
     bool ask(const char* question);
     void print_guid_lines(const uint64_t* guids, int ports, int count);
-    bool find_guids(const char* name, const PlacedImage& image, std::vector<GuidPlace>& places);
+    bool find_guids(const char* name, const FwImage& image, std::vector<GuidPlace>& places);
     void write_text_field(uint32_t at, size_t length, const std::string& text);
 
     std::vector<uint8_t>& image_;
     QuestionMode questions_;
     MessageSink& out_;
 };
+
+}  // namespace fwburn

@@ -11,6 +11,8 @@
 #include "tests/support/hostile_images.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 constexpr uint32_t SECTOR = 0x10000;
@@ -50,7 +52,7 @@ protected:
 
     FileImage file_;
     ImageInfo kind_;
-    PlacedImage images_[2];
+    FwImage images_[2];
 };
 
 TEST_F(ImagePatchTest, GuidsReachBothImagesAndTheImageStillVerifies) {

@@ -6,6 +6,8 @@
 #include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr int ERASE_POLLS = 80;
@@ -123,3 +125,5 @@ bool AmdCommandSet::erase_sector(uint32_t address) {
     }
     return true;
 }
+
+}  // namespace fwburn

@@ -8,6 +8,8 @@
 #include "fwburn/flash/erasing_command_set.h"
 #include "fwburn/flash/scratchpad.h"
 
+namespace fwburn {
+
 class AmdCommandSet : public ErasingCommandSet {
 public:
     AmdCommandSet(FlashDevice& flash, Scratchpad& scratchpad);
@@ -34,3 +36,5 @@ private:
     FlashDevice& cfi_;
     Scratchpad& scratchpad_;
 };
+
+}  // namespace fwburn

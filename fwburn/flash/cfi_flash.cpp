@@ -13,6 +13,8 @@
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/flash/intel_command_set.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr uint32_t GATEWAY_ADDR_MASK = 0x7FFFF;
@@ -308,3 +310,5 @@ std::string format_cfi(const CfiRecord& r) {
     out += "Done.\n\n";
     return out;
 }
+
+}  // namespace fwburn

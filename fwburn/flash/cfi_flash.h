@@ -11,6 +11,8 @@
 
 // What the CFI query keeps. Timeouts are in microseconds (writes) and
 // milliseconds (erases), already converted from their exponents.
+namespace fwburn {
+
 struct CfiRecord {
     uint8_t manufacturer_id = 0;
     uint8_t device_id = 0;
@@ -77,3 +79,5 @@ private:
     Scratchpad scratchpad_;
     CfiRecord cfi_;
 };
+
+}  // namespace fwburn

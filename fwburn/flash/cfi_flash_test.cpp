@@ -11,6 +11,8 @@
 
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 // CFI address -> byte of a 4 MB AMD-style part with 64 x 64 KB sectors.

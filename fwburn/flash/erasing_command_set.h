@@ -10,6 +10,8 @@
 #include "common/sleep.h"
 #include "fwburn/flash/flash_device.h"
 
+namespace fwburn {
+
 enum class Poll { DONE, AGAIN, FAILED };
 
 // A status poll: from poll number sleep_from + 1 on, each poll waits pause_ms
@@ -113,3 +115,5 @@ protected:
         return reset();
     }
 };
+
+}  // namespace fwburn

@@ -7,6 +7,8 @@
 #include "fwburn/flash/flash_kinds.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 // The flash type strap's values, in order.
@@ -62,3 +64,5 @@ std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out) 
     }
     return detect(handle.get(), out);
 }
+
+}  // namespace fwburn

@@ -5,6 +5,8 @@
 #include "fwburn/flash/spi_flash.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 enum class Kind { NONE, CFI, SPI };

@@ -10,6 +10,8 @@
 #include "fwburn/flash/progress.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 // Reads of the semaphore without delay before giving up; a holder releases it
@@ -189,3 +191,5 @@ bool FlashDevice::write_word(uint32_t address, uint32_t word) {
     put_be32(sector.data() + (address - start), word);
     return write(start, sector.data(), size, false, false);
 }
+
+}  // namespace fwburn

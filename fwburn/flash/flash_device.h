@@ -20,6 +20,8 @@
 #include "devaccess/device_handle.h"
 #include "fwburn/flash/image_source.h"
 
+namespace fwburn {
+
 class FlashDevice;
 
 // A flash kind's programming algorithm, created by probe_flash.
@@ -147,3 +149,5 @@ std::unique_ptr<FlashDevice> detect_flash(const char* device, MessageSink& out =
 // "Flash write failed: ...".
 bool write_with_progress(FlashDevice& flash, uint32_t address, const uint8_t* data, uint32_t size,
                          bool show_progress, LastError& err);
+
+}  // namespace fwburn

@@ -14,6 +14,8 @@
 #include "common/be_words.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct WriteCall {

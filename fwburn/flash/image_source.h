@@ -7,6 +7,8 @@
 
 #include "common/last_error.h"
 
+namespace fwburn {
+
 class ImageSource : public LastError {
 public:
     virtual ~ImageSource() = default;
@@ -25,3 +27,5 @@ public:
     virtual uint32_t get_sector_size() = 0;
     virtual uint32_t get_size() = 0;
 };
+
+}  // namespace fwburn

@@ -8,6 +8,8 @@
 #include "devaccess/flash_commands.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr uint8_t STATUS_READY = 0x80;
@@ -119,3 +121,5 @@ bool IntelBufferedCommandSet::write(uint32_t address, const void* data, uint32_t
     };
     return write_in_blocks(address, data, length, size, no_erase, no_verify, flash_.options().no_burn, program, mismatch);
 }
+
+}  // namespace fwburn

@@ -6,6 +6,8 @@
 
 #include "fwburn/flash/erasing_command_set.h"
 
+namespace fwburn {
+
 class IntelCommandSet : public ErasingCommandSet {
 public:
     using ErasingCommandSet::ErasingCommandSet;
@@ -33,3 +35,5 @@ public:
     using IntelCommandSet::IntelCommandSet;
     bool write(uint32_t address, const void* data, uint32_t length, bool no_erase, bool no_verify) override;
 };
+
+}  // namespace fwburn

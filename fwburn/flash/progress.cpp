@@ -2,6 +2,8 @@
 
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 ProgressDisplay::ProgressDisplay(MessageSink& out, bool shown, uint64_t total) : out_(out), shown_(shown), total_(total) {
     if (!shown_) return;
     out_.print(fwburn_flash_msg::PROGRESS_START);
@@ -22,3 +24,5 @@ void ProgressDisplay::finish() {
     out_.print(fwburn_flash_msg::PROGRESS_DONE);
     out_.flush();
 }
+
+}  // namespace fwburn

@@ -7,6 +7,8 @@
 
 #include "common/message_sink.h"
 
+namespace fwburn {
+
 class ProgressDisplay {
 public:
     // Prints "000%" when shown.
@@ -22,3 +24,5 @@ private:
     uint64_t total_;
     unsigned last_ = 0;
 };
+
+}  // namespace fwburn

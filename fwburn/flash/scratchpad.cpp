@@ -4,6 +4,8 @@
 #include "common/numbers.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr uint32_t GATEWAY_ADDR_MASK = 0x7FFFF;
@@ -37,3 +39,5 @@ bool Scratchpad::write(FlashDevice& flash, uint32_t address, const uint8_t* byte
     }
     return flash.fail(fwburn_flash_msg::ERR_SCRATCHPAD_TIMEOUT, address);
 }
+
+}  // namespace fwburn

@@ -7,6 +7,8 @@
 #include "common/message_sink.h"
 #include "fwburn/flash/flash_device.h"
 
+namespace fwburn {
+
 class Scratchpad {
 public:
     // Takes the address as the user gave it (null = no scratchpad) and says
@@ -20,3 +22,5 @@ private:
     uint32_t address_ = 0;
     bool enabled_ = false;
 };
+
+}  // namespace fwburn

@@ -7,6 +7,8 @@
 #include "fwburn/flash/flash_parts.h"
 #include "fwburn/flash/flash_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 constexpr uint32_t RELEASE_VALUE = 0xAAAA;
@@ -172,3 +174,5 @@ bool SpiCommandSet::write(uint32_t address, const void* data, uint32_t length, b
     return write_in_blocks(address, data, length, SerialSpiFlash::BLOCK_SIZE, no_erase, no_verify,
                            spi_.options().no_burn, program, mismatch);
 }
+
+}  // namespace fwburn

@@ -8,6 +8,8 @@
 #include "fwburn/flash/erasing_command_set.h"
 #include "fwburn/flash/flash_device.h"
 
+namespace fwburn {
+
 class SerialSpiFlash : public FlashDevice {
 public:
     SerialSpiFlash();
@@ -55,3 +57,5 @@ public:
 private:
     SerialSpiFlash& spi_;
 };
+
+}  // namespace fwburn

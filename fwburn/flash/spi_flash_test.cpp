@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace fwburn;
+
 namespace {
 
 class SignatureFlash : public SerialSpiFlash {

@@ -4,6 +4,8 @@
 #include "fwburn/flash/flash_messages.h"
 #include "fwburn/flash/progress.h"
 
+namespace fwburn {
+
 namespace {
 constexpr uint32_t WRITE_PIECE = 4096;
 }
@@ -21,3 +23,5 @@ bool write_with_progress(FlashDevice& flash, uint32_t address, const uint8_t* da
     progress.finish();
     return true;
 }
+
+}  // namespace fwburn

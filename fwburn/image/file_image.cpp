@@ -10,6 +10,8 @@
 #include "fwburn/image/platform/image_file.h"
 #include "hcaimage/prolog_layout.h"
 
+namespace fwburn {
+
 namespace {
 
 struct FileCloser {
@@ -65,3 +67,5 @@ bool FileImage::read(uint32_t address, void* buffer, uint32_t length, bool) {
 bool FileImage::read4(uint32_t address, uint32_t* word) { return read(address, word, 4); }
 
 uint32_t FileImage::get_sector_size() { return failsafe_sector_size(data_.data(), data_.size()); }
+
+}  // namespace fwburn

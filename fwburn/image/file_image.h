@@ -6,6 +6,8 @@
 
 #include "fwburn/flash/image_source.h"
 
+namespace fwburn {
+
 class FileImage : public ImageSource {
 public:
     bool open(const char* name) override;
@@ -26,3 +28,5 @@ private:
     std::vector<uint8_t> data_;
     bool opened_ = false;
 };
+
+}  // namespace fwburn

@@ -6,6 +6,8 @@
 #include "common/be_words.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 std::vector<uint8_t> words(std::initializer_list<std::pair<uint32_t, uint32_t>> at, size_t size) {

@@ -8,6 +8,8 @@
 #include "fwburn/image/verify.h"
 #include "hcaimage/image_info.h"
 
+namespace fwburn {
+
 namespace {
 
 // Copies a fixed-size text field and terminates it.
@@ -124,3 +126,5 @@ bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfo& info, Las
     if (fields.vsd_found && info.new_generation) memcpy(info.vsd, fields.vsd, sizeof info.vsd);
     return true;
 }
+
+}  // namespace fwburn

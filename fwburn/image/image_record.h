@@ -15,6 +15,8 @@
 
 // What query gathers about one image (one for the image file, one for the flash
 // during a burn).
+namespace fwburn {
+
 struct ImageInfo {
     bool failsafe = false;
     bool new_generation = false;  // no failsafe area; the prolog follows the signature
@@ -50,3 +52,5 @@ bool read_image_record(ImageSource& src, ImageInfo& info, LastError& err, Messag
 // takes precedence over the entry's. A new-generation image, which has no
 // pointer sector, takes its VSD from there too.
 bool parse_image_info(const uint8_t* data, uint32_t length, ImageInfo& info, LastError& err);
+
+}  // namespace fwburn

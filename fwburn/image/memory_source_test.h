@@ -7,6 +7,8 @@
 
 #include "fwburn/flash/image_source.h"
 
+namespace fwburn {
+
 class MemorySource : public ImageSource {
 public:
     MemorySource(std::vector<uint8_t> bytes, uint32_t sector_size) : bytes_(std::move(bytes)), sector_(sector_size) {}
@@ -24,3 +26,5 @@ private:
     std::vector<uint8_t> bytes_;
     uint32_t sector_;
 };
+
+}  // namespace fwburn

@@ -2,6 +2,8 @@
 
 #include "fwburn/image/image_messages.h"
 
+namespace fwburn {
+
 void print_query(const ImageInfo& info, int port_count, MessageSink& out) {
     out.print(fwburn_image_msg::IMAGE_TYPE,
               info.failsafe ? fwburn_image_msg::IMAGE_TYPE_FAILSAFE : fwburn_image_msg::IMAGE_TYPE_SHORT);
@@ -28,3 +30,5 @@ void print_query(const ImageInfo& info, int port_count, MessageSink& out) {
     out.print(fwburn_image_msg::VSD, info.vsd);
     out.print(fwburn_image_msg::PSID, info.psid);
 }
+
+}  // namespace fwburn

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace fwburn;
+
 namespace {
 
 ImageInfo failsafe_record() {

@@ -3,6 +3,8 @@
 #include "common/be_words.h"
 #include "fwburn/image/image_messages.h"
 
+namespace fwburn {
+
 namespace {
 
 bool read_limits_failure(ImageSource& src, uint32_t address, uint64_t length, const char* label, LastError& err) {
@@ -39,3 +41,5 @@ bool read_image_form(ImageSource& src, ImageForm& form, LastError& err) {
     form = image_form(first.data(), signature);
     return true;
 }
+
+}  // namespace fwburn

@@ -10,6 +10,8 @@
 #include "hcaimage/prolog_layout.h"
 
 // Reads a 4-aligned word's value; on failure err holds "<label> - read error (<source error>)\n".
+namespace fwburn {
+
 bool read_word(ImageSource& src, uint32_t address, const char* label, uint32_t& value, LastError& err);
 // Reads a block after checking that it lies inside the source, so that a corrupted
 // length never asks for more than the source holds.
@@ -19,3 +21,5 @@ bool read_block(ImageSource& src, uint32_t address, uint64_t length, const char*
 // the one an unreadable source has always reported), then the first words for
 // the new-generation signature.
 bool read_image_form(ImageSource& src, ImageForm& form, LastError& err);
+
+}  // namespace fwburn

@@ -10,6 +10,8 @@
 #include "hcaimage/hca_layout.h"
 #include "hcaimage/section_chain.h"
 
+namespace fwburn {
+
 namespace {
 
 // The walk's failures are printed where they happen and kept as the error text,
@@ -284,3 +286,5 @@ bool verify_image(ImageSource& src, VerifyResult& result, LastError& err, const 
     if (!primary_ok) err = primary_err;
     return primary_ok && secondary_ok;
 }
+
+}  // namespace fwburn

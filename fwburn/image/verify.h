@@ -12,6 +12,8 @@
 #include "fwburn/flash/image_source.h"
 #include "hcaimage/prolog_layout.h"
 
+namespace fwburn {
+
 // One range the walk checked, for a report that scripts read.
 struct CheckedRange {
     const char* copy = "";  // which part of the image: the walk's current VerifyRecord::copy
@@ -93,3 +95,5 @@ bool verify_fw_image(ImageSource& src, uint32_t start, const PrologLayout& layou
 // failsafe burn uses it, silently, on the flash.
 bool verify_pointed_image(ImageSource& src, uint32_t ps_address, const char* prefix, VerifyResult& result,
                           LastError& err, const VerifyOutput& output = {});
+
+}  // namespace fwburn

@@ -13,6 +13,8 @@
 #include "tests/support/hca_image.h"
 #include "tests/support/sim_dir.h"
 
+using namespace fwburn;
+
 namespace {
 
 // Two copies of about 1.9 MB each behind the three failsafe sectors: 4 MB in all.

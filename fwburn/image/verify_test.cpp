@@ -8,6 +8,8 @@
 #include "fwburn/image/memory_source_test.h"
 #include "tests/support/hca_image.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct Walk {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace fwburn {
+
 void route_interrupts(void (*handler)(int)) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -24,4 +26,6 @@ void write_stdout_unbuffered(const char* text, size_t length) {
 }
 
 void survive_closed_output() { signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace fwburn
 #endif

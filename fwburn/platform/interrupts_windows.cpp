@@ -6,6 +6,8 @@
 #include <atomic>
 #include <csignal>
 
+namespace fwburn {
+
 namespace {
 
 std::atomic<void (*)(int)> routed{nullptr};
@@ -33,4 +35,6 @@ void write_stdout_unbuffered(const char* text, size_t length) {
 
 // Writing to a pipe whose reader has gone fails with an error here anyway.
 void survive_closed_output() {}
+
+}  // namespace fwburn
 #endif

@@ -7,7 +7,7 @@
 #include "fwgen/front/command_line.h"
 #include "fwgen/front/fwgen_messages.h"
 #include "fwgen/params/conf_file_reader.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/output_files.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/perl_bridge.h"
@@ -20,13 +20,13 @@ namespace {
 constexpr int OK = 0;
 constexpr int FAILED = 1;
 
-int error(FwgenOutput& out, const char* text) {
+int error(MessageSink& out, const char* text) {
     out.print(fwgen_msg::ERROR, text);
     return FAILED;
 }
 
 // Applies one "-GROUP.name[,GEO] value" assignment; false after its message.
-bool assign(ParamDb& db, const std::string& text, const std::string& value, FwgenOutput& out) {
+bool assign(ParamDb& db, const std::string& text, const std::string& value, MessageSink& out) {
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
         const size_t comma = text.find(',', from);
@@ -57,7 +57,7 @@ bool assign(ParamDb& db, const std::string& text, const std::string& value, Fwge
 }
 
 // An expansion ROM file and the parameter that enables it must agree.
-bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o, FwgenOutput& out) {
+bool exp_rom_consistent(ParamDb& db, const FwgenOptions& o, MessageSink& out) {
     const char* name = "ADAPTER.exp_rom_en";
     bool enabled = false;
     if (Param* p = db.find(name)) {
@@ -92,7 +92,7 @@ ImageRequest image_request(const FwgenOptions& o, const RunSettings& settings) {
     return request;
 }
 
-std::unique_ptr<RunImage> create_image(const ImageRequest& request, const RunSettings& settings, FwgenOutput& out,
+std::unique_ptr<RunImage> create_image(const ImageRequest& request, const RunSettings& settings, MessageSink& out,
                                        ImageFactory& images, int& status) {
     status = FAILED;
     const bool adapter = is_adapter(request.device_id);
@@ -117,7 +117,7 @@ std::unique_ptr<RunImage> create_image(const ImageRequest& request, const RunSet
     }
 }
 
-int run(const FwgenOptions& o, ImageFactory& images, FwgenOutput& out) {
+int run(const FwgenOptions& o, ImageFactory& images, MessageSink& out) {
     RunSettings settings;
     settings.dev_id = o.device_id;
     settings.warnings = o.warnings;
@@ -181,7 +181,7 @@ int run(const FwgenOptions& o, ImageFactory& images, FwgenOutput& out) {
 int fwgen_main(int argc, const char* const* argv, ImageFactory& images) {
     FwgenOptions options;
     std::string said;
-    FwgenOutput out;
+    MessageSink out;
     const ParseEnd end = parse_command_line(argc, argv, options, said);
     out.print("%s", said.c_str());
     if (end != ParseEnd::RUN) return end == ParseEnd::DONE ? OK : FAILED;

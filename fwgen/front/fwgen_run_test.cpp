@@ -75,10 +75,10 @@ public:
 class Images : public ImageFactory {
 public:
     Seen seen;
-    std::unique_ptr<RunImage> switch_image(const ImageRequest& r, const RunSettings&, FwgenOutput&) override {
+    std::unique_ptr<RunImage> switch_image(const ImageRequest& r, const RunSettings&, MessageSink&) override {
         return make("switch", r);
     }
-    std::unique_ptr<RunImage> adapter_image(const ImageRequest& r, const RunSettings&, FwgenOutput&) override {
+    std::unique_ptr<RunImage> adapter_image(const ImageRequest& r, const RunSettings&, MessageSink&) override {
         return make("adapter", r);
     }
 

@@ -92,7 +92,7 @@ public:
 }  // namespace
 
 std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& request, const RunSettings& settings,
-                                                      FwgenOutput& out) {
+                                                      MessageSink& out) {
     SwitchImageOptions options;
     options.failsafe = settings.failsafe;
     options.eeprom_debug = request.eeprom_debug;
@@ -101,7 +101,7 @@ std::unique_ptr<RunImage> ProgramImages::switch_image(const ImageRequest& reques
 }
 
 std::unique_ptr<RunImage> ProgramImages::adapter_image(const ImageRequest& request, const RunSettings& settings,
-                                                       FwgenOutput& out) {
+                                                       MessageSink& out) {
     TImageOptions options;
     options.device_id = request.device_id;
     options.failsafe = settings.failsafe;

@@ -7,7 +7,7 @@
 class ProgramImages : public ImageFactory {
 public:
     std::unique_ptr<RunImage> switch_image(const ImageRequest& request, const RunSettings& settings,
-                                           FwgenOutput& out) override;
+                                           MessageSink& out) override;
     std::unique_ptr<RunImage> adapter_image(const ImageRequest& request, const RunSettings& settings,
-                                            FwgenOutput& out) override;
+                                            MessageSink& out) override;
 };

@@ -10,7 +10,7 @@
 
 #include "common/last_error.h"
 
-class FwgenOutput;
+class MessageSink;
 class MultiFile;
 class OutputFiles;
 class ParamDb;
@@ -47,7 +47,7 @@ class ImageFactory : public LastError {
 public:
     virtual ~ImageFactory() = default;
     virtual std::unique_ptr<RunImage> switch_image(const ImageRequest& request, const RunSettings& settings,
-                                                   FwgenOutput& out) = 0;
+                                                   MessageSink& out) = 0;
     virtual std::unique_ptr<RunImage> adapter_image(const ImageRequest& request, const RunSettings& settings,
-                                                    FwgenOutput& out) = 0;
+                                                    MessageSink& out) = 0;
 };

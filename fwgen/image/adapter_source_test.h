@@ -116,7 +116,7 @@ inline std::vector<uint8_t> adapter_image_bytes(const AdapterSource& src, TImage
     MultiFile source(int32_t(src.device));
     RunSettings settings;
     settings.dev_id = src.device;
-    FwgenOutput out;
+    MessageSink out;
     ParamDb db(settings, out);
     options.device_id = src.device;
     TImage image(options, settings, out);

@@ -9,7 +9,7 @@ namespace {
 // words out of the read-modify-write list, adapter images do not.
 class PlacementImage : public BaseImage {
 public:
-    PlacementImage(bool rmw_all_words, const RunSettings& settings, FwgenOutput& out)
+    PlacementImage(bool rmw_all_words, const RunSettings& settings, MessageSink& out)
         : BaseImage(rmw_all_words, settings, out) {}
     bool init(ParamDb&) override { return true; }
     bool build(ParamDb&, MultiFile&) override { return true; }

@@ -11,7 +11,7 @@
 #include "common/last_error.h"
 #include "fwgen/image/cr_init_blocks.h"
 
-class FwgenOutput;
+class MessageSink;
 class MultiFile;
 class Param;
 class ParamDb;
@@ -32,7 +32,7 @@ class BaseImage : public LastError {
 public:
     // The image warns and traces by the run's settings, through its output;
     // both outlive the image.
-    BaseImage(bool rmw_all_words, const RunSettings& settings, FwgenOutput& out)
+    BaseImage(bool rmw_all_words, const RunSettings& settings, MessageSink& out)
         : rmw_all(rmw_all_words), settings_(settings), out_(out) {}
     virtual ~BaseImage() = default;
     BaseImage(const BaseImage&) = delete;
@@ -60,7 +60,7 @@ public:
 
 protected:
     const RunSettings& settings_;
-    FwgenOutput& out_;
+    MessageSink& out_;
 
     // Reads the flash geometry into flash; false with the reason in err().
     bool read_flash_info();

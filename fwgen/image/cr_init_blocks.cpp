@@ -1,7 +1,7 @@
 #include "fwgen/image/cr_init_blocks.h"
 
 #include "fwgen/image/image_messages.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/run_settings.h"
@@ -50,7 +50,7 @@ private:
     std::vector<uint32_t> values_;
 };
 
-void trace_blocks(const CrInitBlocks& b, FwgenOutput& out) {
+void trace_blocks(const CrInitBlocks& b, MessageSink& out) {
     using namespace fwgen_image_msg;
     out.print("%s", BLOCKS_HEAD);
     out.print("%s", BLOCKS_IWI);

@@ -8,7 +8,7 @@
 
 #include "common/last_error.h"
 
-class FwgenOutput;
+class MessageSink;
 class Param;
 struct RunSettings;
 
@@ -22,7 +22,7 @@ class CrInitBlocks : public LastError {
 public:
     // Warns and traces by the run's settings, through its output; both
     // outlive the blocks.
-    CrInitBlocks(const RunSettings& settings, FwgenOutput& out) : settings_(&settings), out_(&out) {}
+    CrInitBlocks(const RunSettings& settings, MessageSink& out) : settings_(&settings), out_(&out) {}
 
     // Pairs (address, value): single words.
     std::vector<uint32_t> iwi;
@@ -44,5 +44,5 @@ public:
 
 private:
     const RunSettings* settings_;
-    FwgenOutput* out_;
+    MessageSink* out_;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/run_settings.h"
@@ -56,7 +56,7 @@ TEST_P(Blocks, CompressWordsIntoTheFourLists) {
     const BlocksCase& c = GetParam();
     const Owner owner("G", "p");
     const RunSettings settings;
-    FwgenOutput out;
+    MessageSink out;
     CrInitBlocks blocks(settings, out);
     for (const Field& f : c.fields) blocks.add_field(owner.param, f.byte_address * 8 + f.bit, f.width, f.value);
     EXPECT_TRUE(blocks.build(c.rmw_all));
@@ -96,7 +96,7 @@ TEST(BlocksTrace, DebugSwitchesPrintFieldsWordsAndBlocks) {
     RunSettings settings;
     settings.par_debug = settings.cr_debug = settings.crblocks_debug = true;
     std::string printed;
-    FwgenOutput out([&printed](const char* text) { printed += text; });
+    MessageSink out([&printed](const char* text) { printed += text; });
 
     const Owner owner("FW", "p");
     CrInitBlocks blocks(settings, out);

@@ -8,6 +8,8 @@
 #include "fwburn/image/verify.h"
 #include "hcaimage/hca_layout.h"
 
+using namespace fwburn;
+
 namespace {
 
 using Sections = std::vector<std::unique_ptr<ImSection>>;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
@@ -70,7 +70,7 @@ protected:
     }
 
     std::string printed_;
-    FwgenOutput out_{[this](const char* text) { printed_ += text; }};
+    MessageSink out_{[this](const char* text) { printed_ += text; }};
     TempDir dir_;
     std::unique_ptr<MultiFile> source_;
     std::unique_ptr<ParamDb> db_;

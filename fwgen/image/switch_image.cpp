@@ -2,7 +2,7 @@
 
 #include "common/be_words.h"
 #include "fwgen/image/image_messages.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/source/multi_file.h"
 #include "swimage/address_convertor.h"

@@ -60,7 +60,7 @@ class SwitchImage : public BaseImage {
 public:
     static constexpr int MAX_EEPROMS = 8;
 
-    SwitchImage(SwitchImageOptions options, const RunSettings& settings, FwgenOutput& out)
+    SwitchImage(SwitchImageOptions options, const RunSettings& settings, MessageSink& out)
         : BaseImage(false, settings, out), options_(options) {}
 
     // Checks the EEPROM and PLL parameters and declares the PSID as

@@ -10,6 +10,8 @@
 #include "swimage/address_convertor.h"
 #include "swimage/switch_layout.h"
 
+using namespace eeburn;
+
 namespace {
 
 // The switch's EEPROMs holding the image copies where the table puts them.

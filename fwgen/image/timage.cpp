@@ -4,7 +4,7 @@
 
 #include "common/be_words.h"
 #include "fwgen/image/image_messages.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "fwgen/source/multi_file.h"
@@ -29,7 +29,7 @@ uint32_t ceil_log2(uint32_t value) {
 
 }  // namespace
 
-TImage::TImage(TImageOptions options, const RunSettings& settings, FwgenOutput& out)
+TImage::TImage(TImageOptions options, const RunSettings& settings, MessageSink& out)
     : BaseImage(true, settings, out), options_(std::move(options)) {
     new_gen_ = is_new_generation_device(options_.device_id);
     options_.failsafe = failsafe_for(options_.device_id, options_.failsafe);

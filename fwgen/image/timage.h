@@ -34,7 +34,7 @@ class TImage : public BaseImage {
 public:
     using Sections = std::vector<std::unique_ptr<ImSection>>;
 
-    TImage(TImageOptions options, const RunSettings& settings, FwgenOutput& out);
+    TImage(TImageOptions options, const RunSettings& settings, MessageSink& out);
 
     // The run's failsafe flag: requested and not a new-generation device.
     static bool failsafe_for(uint32_t device_id, bool requested);

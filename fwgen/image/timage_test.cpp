@@ -11,6 +11,8 @@
 #include "hcaimage/hca_layout.h"
 #include "hcaimage/new_generation.h"
 
+using namespace fwburn;
+
 namespace {
 
 bool verifies(const std::vector<uint8_t>& bytes, uint32_t sector, std::string& out) {

@@ -9,7 +9,7 @@
 #include "common/numbers.h"
 #include "fwgen/source/multi_file.h"
 #include "fwgen/params/enum_type.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_store.h"
 #include "fwgen/params/param_group.h"

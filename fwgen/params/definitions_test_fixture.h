@@ -10,7 +10,7 @@
 
 #include "fwgen/source/multi_file.h"
 #include "fwgen/params/captured_stdout.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 #include "tests/support/sim_dir.h"
@@ -62,7 +62,7 @@ protected:
 
     RunSettings settings_;
     // Standard output, where the interpreter prints too: out_ takes both in order.
-    FwgenOutput output_;
+    MessageSink output_;
     TempDir dir_;
     std::unique_ptr<MultiFile> source_;
     std::unique_ptr<ParamDb> db_;

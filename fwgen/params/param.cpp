@@ -4,7 +4,7 @@
 
 #include "common/numbers.h"
 #include "fwgen/params/enum_type.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_group.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"

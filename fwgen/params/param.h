@@ -15,7 +15,7 @@
 constexpr uint32_t MAX_ASCII_LENGTH = 0x10000;
 
 class EnumType;
-class FwgenOutput;
+class MessageSink;
 class ParamGroup;
 struct RunSettings;
 struct SourceSection;
@@ -31,7 +31,7 @@ public:
     // The run's, given by the store that creates the parameter: assignments
     // warn and Perl code sees numbers by them.
     const RunSettings* settings = nullptr;
-    FwgenOutput* out = nullptr;
+    MessageSink* out = nullptr;
     ParamKind kind = ParamKind::DUMMY;
     ParamRepr repr = ParamRepr::UNS;
     bool hidden = false;     // left out of every written configuration file

@@ -6,7 +6,7 @@
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/text_file.h"
 
-ParamDb::ParamDb(const RunSettings& settings, FwgenOutput& out)
+ParamDb::ParamDb(const RunSettings& settings, MessageSink& out)
     : ParamStore(settings, out), definitions_(std::make_unique<DefinitionsReader>(*this, *this)) {}
 // The interpreter goes first: its destruction may still run Perl code on the store.
 ParamDb::~ParamDb() { perl_.reset(); }

@@ -17,7 +17,7 @@ class OutputFiles;
 
 class ParamDb : public ParamStore, public PerlHost {
 public:
-    ParamDb(const RunSettings& settings, FwgenOutput& out);
+    ParamDb(const RunSettings& settings, MessageSink& out);
     ~ParamDb();
 
     // Reads the "FWParameters" definitions of the firmware source into the

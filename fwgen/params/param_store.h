@@ -15,14 +15,14 @@
 #include "fwgen/params/param.h"
 #include "fwgen/params/param_group.h"
 
-class FwgenOutput;
+class MessageSink;
 struct RunSettings;
 
 class ParamStore : public LastError {
 public:
     // The store and its parameters read the run's settings and print through
     // its output; both outlive the store.
-    ParamStore(const RunSettings& settings, FwgenOutput& out) : settings_(settings), out_(out) {}
+    ParamStore(const RunSettings& settings, MessageSink& out) : settings_(settings), out_(out) {}
     ParamStore(const ParamStore&) = delete;
     ParamStore& operator=(const ParamStore&) = delete;
 
@@ -67,11 +67,11 @@ public:
     bool run_expressions();
 
     const RunSettings& settings() const { return settings_; }
-    FwgenOutput& out() const { return out_; }
+    MessageSink& out() const { return out_; }
 
 private:
     const RunSettings& settings_;
-    FwgenOutput& out_;
+    MessageSink& out_;
     std::vector<std::unique_ptr<ParamGroup>> owned_groups_;
     std::vector<std::unique_ptr<Param>> owned_params_;
     std::vector<std::unique_ptr<EnumType>> owned_enums_;

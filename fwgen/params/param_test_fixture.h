@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -49,7 +49,7 @@ protected:
 
     RunSettings settings_;
     std::string printed_;
-    FwgenOutput out_{[this](const char* text) { printed_ += text; }};
+    MessageSink out_{[this](const char* text) { printed_ += text; }};
     ParamDb db_{settings_, out_};
     ParamGroup* group_ = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/board_serial.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 #include "fwgen/params/run_settings.h"
@@ -87,8 +87,8 @@ public:
     PerlInterpreter* const my_perl;  // the name Perl's macros expect
 
 private:
-    FwgenOutput& out_;
-    FwgenOutput::Sink old_sink_;
+    MessageSink& out_;
+    MessageSink::Target old_sink_;
     PerlInterpreter* outer_;
 };
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "fwgen/params/captured_stdout.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -73,7 +73,7 @@ protected:
 
     RunSettings settings_;
     // Standard output, where the interpreter prints too.
-    FwgenOutput out_;
+    MessageSink out_;
     ParamDb db_{settings_, out_};
     ParamGroup* group_ = nullptr;
     std::unique_ptr<PerlBridge> bridge_;

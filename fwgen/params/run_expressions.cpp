@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "fwgen/params/expr_evaluator.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_store.h"
 #include "fwgen/params/param_messages.h"
 

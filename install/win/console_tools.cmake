@@ -45,5 +45,6 @@ win_library(win_imgfile imgfile LINKS win_common win_swimage)
 win_library(win_eeburn eeburn LINKS win_vtcr win_swimage win_imgfile)
 win_program(eeburn eeburn/main.cpp win_eeburn)
 
-win_library(win_netburn netburn LINKS win_fwburn win_eeburn win_hcaimage win_swimage win_imgfile ws2_32)
+win_library(win_korva korva LINKS win_common ws2_32)
+win_library(win_netburn netburn LINKS win_korva win_fwburn win_eeburn win_hcaimage win_swimage win_imgfile)
 win_program(netburn netburn/main.cpp win_netburn)

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "fwgen/source/multi_file.h"
-#include "fwgen/params/fwgen_output.h"
+#include "common/message_sink.h"
 #include "fwgen/params/param_db.h"
 #include "fwgen/params/run_settings.h"
 
@@ -17,8 +17,8 @@ inline const RunSettings& fuzz_settings() {
     return settings;
 }
 
-inline FwgenOutput& fuzz_output() {
-    static FwgenOutput out([](const char*) {});
+inline MessageSink& fuzz_output() {
+    static MessageSink out([](const char*) {});
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "netburn/fw_image.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "tests/fuzz/fuzz_files.h"
 
 namespace {
@@ -17,7 +17,7 @@ template <class F>
 void quietly(F&& f) {
     try {
         f();
-    } catch (const KorvaError&) {
+    } catch (const korva::KorvaError&) {
     }
 }
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FwImage image;
     try {
         image.Open(fuzz_file("remote.img", data, size));
-    } catch (const KorvaError&) {
+    } catch (const korva::KorvaError&) {
         return 0;
     }
     image.PrintStatus();

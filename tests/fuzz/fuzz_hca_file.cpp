@@ -9,6 +9,8 @@
 #include "tests/fuzz/fuzz_files.h"
 
 
+using namespace fwburn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileImage image;
     if (!image.open(fuzz_file("image.bin", data, size).c_str())) return 0;

@@ -21,6 +21,8 @@
 #include "sim/sim_test_support.h"
 #include "tests/fuzz/fuzz_files.h"
 
+using namespace fwburn;
+
 namespace {
 
 struct Board {

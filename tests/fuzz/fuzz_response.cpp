@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "korva/answers.h"
 #include "netburn/client_socket.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int fds[2];
@@ -28,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     });
     {
-        ClientSocket socket(SocketLayer(100), fds[0], "peer", 0);
+        ClientSocket socket(korva::SocketLayer(100), fds[0], "peer", 0);
         try {
             for (;;) {
                 const std::string response = socket.receive();
-                if (Response::isError(response)) Response::errorText(response);
-                else Response::TclSplit(response);
+                if (korva::Response::isError(response)) korva::Response::errorText(response);
+                else korva::Response::TclSplit(response);
             }
-        } catch (const KorvaError&) {
+        } catch (const korva::KorvaError&) {
             // The end of the bytes, or a response refused.
         }
     }

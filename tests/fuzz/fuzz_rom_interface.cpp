@@ -18,13 +18,13 @@
 
 #include "netburn/client_socket.h"
 #include "netburn/device_map.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "netburn/rom_interface.h"
 
 namespace {
 
-SocketLayer layer(100);
-int listener = SocketLayer::INVALID;
+korva::SocketLayer layer(100);
+int listener = korva::SocketLayer::INVALID;
 std::string server;
 
 // One try of an operation: a raise ends it, not the session.
@@ -32,7 +32,7 @@ template <class F>
 void attempt(F&& f) {
     try {
         f();
-    } catch (const KorvaError&) {
+    } catch (const korva::KorvaError&) {
     }
 }
 
@@ -91,7 +91,7 @@ void serve(int s, const std::vector<std::string>& answers) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     listener = layer.open_stream();
-    if (listener == SocketLayer::INVALID || !layer.listen(listener, 0, true)) std::abort();
+    if (listener == korva::SocketLayer::INVALID || !layer.listen(listener, 0, true)) std::abort();
     server = "IB:127.0.0.1:" + std::to_string(layer.bound_port(listener));
     return 0;
 }
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string host;
         unsigned port = 0;
         const int s = layer.accept(listener, host, port);
-        if (s == SocketLayer::INVALID) std::abort();
+        if (s == korva::SocketLayer::INVALID) std::abort();
         serve(s, answers);
         layer.close(s);
     });

@@ -7,6 +7,8 @@
 #include "eeburn/image/eeprom_image_file.h"
 #include "tests/fuzz/fuzz_files.h"
 
+using namespace eeburn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
     EepromImageFile file;

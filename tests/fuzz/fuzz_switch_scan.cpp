@@ -11,6 +11,8 @@
 #include "eeburn/device/eeprom_base.h"
 #include "eeburn/image/eeprom_image.h"
 
+using namespace eeburn;
+
 namespace {
 
 constexpr uint32_t EEPROM_SIZE = 0x8000;

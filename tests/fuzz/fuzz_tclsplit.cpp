@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "netburn/client_socket.h"
-#include "netburn/korva_error.h"
+#include "korva/answers.h"
+#include "korva/korva_error.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ bool braces_pair(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
-        for (const std::string& element : Response::TclSplit(text))
+        for (const std::string& element : korva::Response::TclSplit(text))
             if (element.size() > text.size()) __builtin_trap();
         if (!braces_pair(text)) __builtin_trap();
-    } catch (const KorvaError&) {
+    } catch (const korva::KorvaError&) {
     }
     try {
-        if (Response::isError(text)) Response::errorText(text);
-    } catch (const KorvaError&) {
+        if (korva::Response::isError(text)) korva::Response::errorText(text);
+    } catch (const korva::KorvaError&) {
     }
     return 0;
 }

@@ -10,20 +10,11 @@
 
 #include "common/sleep.h"
 #include "netburn/client_socket.h"
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 #include "tests/support/hca_image.h"
+#include "tests/support/korva_raised.h"
 #include "tests/support/sim_dir.h"
 #include "tools/korvasim/korva_server.h"
-
-// The message a call raises, or "(nothing raised)".
-inline std::string raised(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KorvaError& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
 
 // korvasim on a thread of this process, over the devices of the test's
 // simulator directory, with the flash waits on a virtual clock.
@@ -77,7 +68,7 @@ public:
                     if (reply.empty()) break;
                     session.send(reply);
                 }
-            } catch (const KorvaError&) {
+            } catch (const korva::KorvaError&) {
             }
         });
     }
@@ -88,7 +79,7 @@ public:
     std::string text() const { return "IB:127.0.0.1:" + std::to_string(port_); }
 
 private:
-    SocketLayer layer_;
+    korva::SocketLayer layer_;
     int listener_ = -1;
     unsigned port_ = 0;
     std::thread thread_;

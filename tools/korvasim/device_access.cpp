@@ -15,6 +15,9 @@
 #include "swimage/switch_layout.h"
 #include "tools/korvasim/korvasim_messages.h"
 
+using namespace fwburn;
+using namespace eeburn;
+
 namespace {
 
 constexpr int KIND_SWITCH = 1;

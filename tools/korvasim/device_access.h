@@ -10,8 +10,12 @@
 
 #include "common/last_error.h"
 
+namespace fwburn {
 class FlashDevice;
+}
+namespace eeburn {
 class Eeprom;
+}
 
 struct DeviceIdentity {
     uint32_t dev_id = 0;
@@ -51,7 +55,7 @@ public:
     bool identity(FirmwareIdentity& out);
 
 private:
-    std::unique_ptr<FlashDevice> flash_;
+    std::unique_ptr<fwburn::FlashDevice> flash_;
 };
 
 // A switch's EEPROMs, open for the length of one request: offsets inside the
@@ -66,5 +70,5 @@ public:
     bool write(uint8_t i2c_address, uint32_t offset, const std::vector<uint8_t>& data);
 
 private:
-    std::unique_ptr<Eeprom> eeprom_;
+    std::unique_ptr<eeburn::Eeprom> eeprom_;
 };

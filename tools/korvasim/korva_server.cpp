@@ -8,9 +8,14 @@
 
 #include "common/be_words.h"
 #include "common/numbers.h"
+#include "korva/answers.h"
+#include "korva/requests.h"
+#include "korva/wire_numbers.h"
 #include "tools/korvasim/device_access.h"
 #include "tools/korvasim/korvasim_messages.h"
-#include "tools/korvasim/list_element.h"
+
+using korva::SocketLayer;
+using korva::target_error;
 
 namespace {
 
@@ -21,25 +26,13 @@ std::vector<std::string> words_of(const std::string& text) {
     return words;
 }
 
-bool parse_guid(const std::string& text, uint64_t& guid) {
-    return text.size() > 2 && text[0] == '0' && text[1] == 'x' && parse_hex_u64(text.c_str(), guid) == NumStatus::OK;
-}
-
-bool parse_hex(const std::string& text, uint32_t& value) {
-    return text.size() > 2 && text[0] == '0' && text[1] == 'x' && parse_hex_u32(text.c_str(), value) == NumStatus::OK;
-}
-
-std::string target_error(int code, const std::string& text) {
-    return format_text(korvasim_msg::TARGET_ERROR, code, braceable(text).c_str());
-}
-
 // The error answers that quote what the client sent.
 std::string unknown_request(const std::string& request) {
-    return format_text(korvasim_msg::ANS_UNKNOWN_REQUEST, braceable(request).c_str());
+    return korva::error_answer(1, format_text(korvasim_msg::TXT_UNKNOWN_REQUEST, request.c_str()));
 }
 
 std::string malformed_request(const std::string& request) {
-    return format_text(korvasim_msg::ANS_BAD_REQUEST, braceable(request).c_str());
+    return korva::error_answer(2, format_text(korvasim_msg::TXT_BAD_REQUEST, request.c_str()));
 }
 
 // Opens a device's flash or EEPROMs; on failure the answer tells why.
@@ -213,7 +206,7 @@ void KorvaServer::serve_session(SessionLink& link) {
         const SessionLink::Got got = link.receive(request);
         if (got == SessionLink::Got::TOO_LONG) {
             arm(serving_, options_.answer_ms);
-            link.send(format_text(korvasim_msg::ANS_TOO_LONG, options_.max_request), false);
+            link.send(korva::error_answer(7, format_text(korvasim_msg::TXT_TOO_LONG, options_.max_request)), false);
         }
         if (got != SessionLink::Got::MESSAGE) break;
         arm(serving_, -1);
@@ -232,7 +225,7 @@ void KorvaServer::serve_session(SessionLink& link) {
 void KorvaServer::refuse(SessionLink& link) {
     arm(refusing_, options_.request_ms);
     std::string request;
-    while (link.receive(request) == SessionLink::Got::MESSAGE && link.send(korvasim_msg::ANS_BUSY, false)) {
+    while (link.receive(request) == SessionLink::Got::MESSAGE && link.send(korva::error_answer(6, korvasim_msg::TXT_BUSY), false)) {
     }
 }
 
@@ -242,71 +235,68 @@ const ServedDevice* KorvaServer::find(uint64_t guid) const {
 }
 
 std::string KorvaServer::device_list() const {
-    std::string list;
-    unsigned lid = 1;
+    std::vector<std::string> records;
+    size_t lid = 1;
     for (const ServedDevice& d : devices_) {
         for (size_t p = 0; p < d.port_guids.size(); ++p) {
-            if (!list.empty()) list += " ";
-            list += format_text("{device %s %u 0x%016llx 0x%016llx 0x%016llx %zu {VT%u %s} %zu {lid %u}}",
-                                d.name.c_str(), port_, static_cast<unsigned long long>(d.sys_guid),
-                                static_cast<unsigned long long>(d.node_guid),
-                                static_cast<unsigned long long>(d.port_guids[p]), d.port_guids.size(), d.dev_id,
-                                d.is_switch ? "switch" : "adapter", p + 1, lid++);
+            korva::DeviceRecord r;
+            r.name = d.name;
+            r.tcp_port = port_;
+            r.sys_guid = d.sys_guid;
+            r.node_guid = d.node_guid;
+            r.port_guid = d.port_guids[p];
+            r.ports = d.port_guids.size();
+            r.text7 = format_text("VT%u %s", d.dev_id, d.is_switch ? "switch" : "adapter");
+            r.port_number = p + 1;
+            r.text9 = format_text("lid %zu", lid++);
+            records.push_back(korva::record_element(r));
         }
     }
-    return list;
+    return korva::join_elements(records);
 }
 
 std::string KorvaServer::answer(const std::string& request) {
     const std::vector<std::string> words = words_of(request);
     if (words.empty()) return unknown_request(request);
     const std::string& op = words[0];
-    if (op == "vsMultiMaxGet") {
-        if (options_.multi_max == 0) return korvasim_msg::ANS_NO_MULTI_MAX;
+    if (op == korva::MULTI_MAX_GET) {
+        if (options_.multi_max == 0) return korva::error_answer(4, korvasim_msg::TXT_NO_MULTI_MAX);
         return std::to_string(options_.multi_max);
     }
-    if (op == "IfcVersion") return options_.ifc_version;
-    if (op == "NsGetDeviceByType") {
-        if (words.size() != 2 || words[1] != "device")
+    if (op == korva::IFC_VERSION) return options_.ifc_version;
+    if (op == korva::GET_DEVICE_BY_TYPE) {
+        if (words.size() != 2 || words[1] != korva::DEVICE_TYPE)
             return malformed_request(request);
         return device_list();
     }
-    if (op == "crBSNGet") {
+    if (op == korva::request_name(korva::OP_BSN_GET, "")) {
         uint64_t guid = 0;
-        if (words.size() != 2 || !parse_guid(words[1], guid))
+        if (words.size() != 2 || !korva::parse_guid(words[1], guid))
             return malformed_request(request);
         const ServedDevice* d = find(guid);
-        if (!d) return format_text(korvasim_msg::ANS_NO_SUCH_GUID, korvasim_msg::TXT_UNKNOWN_GUID);
+        if (!d) return korva::error_answer(5, korvasim_msg::TXT_UNKNOWN_GUID);
         return d->bsn;
     }
     return multi_request(words, request);
 }
 
-// An operation of a multi-device request: what its request carries after the
-// GUIDs, and the handler that gives one device's answer.
+// An operation of a multi-device request and the handler that gives one
+// device's answer.
 struct KorvaServer::Operation {
-    enum class Address {
-        NONE,
-        AT,     // device address, offset
-        RANGE,  // device address, byte count, offset
-        DATA,   // the same and then the bytes, in words
-    };
-    const char* name;
-    bool kinded;    // named with an interface kind ("vsFlashReadMulti"); GetVsd is not
-    Address address;
-    bool one_ack;   // all devices' "ACK" is answered as one "ACK"
+    int op;
+    bool one_ack;  // all devices' "ACK" is answered as one "ACK"
     std::string (*handle)(const MultiRequest&, const ServedDevice&, OpenDevice&);
 };
 
 const KorvaServer::Operation KorvaServer::OPERATIONS[] = {
-    {"Write", true, Operation::Address::DATA, true, &KorvaServer::memory_answer},
-    {"Read", true, Operation::Address::RANGE, false, &KorvaServer::memory_answer},
-    {"EraseSector", true, Operation::Address::AT, true, &KorvaServer::memory_answer},
-    {"Start", true, Operation::Address::NONE, true, &KorvaServer::ack_answer},
-    {"Stop", true, Operation::Address::NONE, true, &KorvaServer::ack_answer},
-    {"BurnImage", true, Operation::Address::NONE, false, &KorvaServer::burn_image_answer},
-    {"GetAttr", true, Operation::Address::NONE, false, &KorvaServer::attribute_answer},
-    {"GetVsd", false, Operation::Address::NONE, false, &KorvaServer::vsd_answer},
+    {korva::OP_WRITE, true, &KorvaServer::memory_answer},
+    {korva::OP_READ, false, &KorvaServer::memory_answer},
+    {korva::OP_ERASE_SECTOR, true, &KorvaServer::memory_answer},
+    {korva::OP_START, true, &KorvaServer::ack_answer},
+    {korva::OP_STOP, true, &KorvaServer::ack_answer},
+    {korva::OP_BURN_IMAGE, false, &KorvaServer::burn_image_answer},
+    {korva::OP_GET_ATTR, false, &KorvaServer::attribute_answer},
+    {korva::OP_GET_VSD, false, &KorvaServer::vsd_answer},
 };
 
 // A multi-device request as the client sent it.
@@ -338,30 +328,19 @@ std::string KorvaServer::multi_request(const std::vector<std::string>& words, co
     bool all_ack = true;
     for (const ServedDevice* d : r.targets) {
         elements.push_back(d ? answers[d] : target_error(1, korvasim_msg::TXT_UNKNOWN_GUID));
-        all_ack = all_ack && elements.back() == "ACK";
+        all_ack = all_ack && elements.back() == korva::ACK;
     }
-    if (all_ack && r.op->one_ack) return "ACK";
-    std::string reply;
-    for (const std::string& e : elements) reply += (reply.empty() ? "" : " ") + e;
-    return reply;
+    if (all_ack && r.op->one_ack) return korva::ACK;
+    return korva::join_elements(elements);
 }
 
 bool KorvaServer::parse_multi(const std::vector<std::string>& words, const std::string& request, MultiRequest& r,
                               std::string& refusal) const {
-    const std::string& op = words[0];
-    const std::string suffix = "Multi";
     refusal = unknown_request(request);
-    if (op.size() < 2 + suffix.size() || op.compare(0, 2, "vs") != 0 ||
-        op.compare(op.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    std::string name = op.substr(2, op.size() - 2 - suffix.size());
-    for (const char* k : {"Flash", "I2c"})
-        if (name.rfind(k, 0) == 0) {
-            r.kind = k;
-            name = name.substr(r.kind.size());
-        }
+    int op = 0;
+    if (!korva::parse_request_name(words[0], op, r.kind) || !korva::op_info(op).multi) return false;
     for (const Operation& o : OPERATIONS)
-        if (name == o.name && o.kinded != r.kind.empty()) r.op = &o;
+        if (o.op == op) r.op = &o;
     if (!r.op) return false;
 
     refusal = malformed_request(request);
@@ -369,30 +348,31 @@ bool KorvaServer::parse_multi(const std::vector<std::string>& words, const std::
     if (words.size() < 2 || !parse_dec_u32(words[1].c_str(), count) || words.size() < 2 + size_t(count))
         return false;
     if (options_.multi_max == 0 ? count > 1 : count > options_.multi_max) {
-        refusal = format_text(korvasim_msg::ANS_MULTI_MAX, count, options_.multi_max);
+        refusal = korva::error_answer(3, format_text(korvasim_msg::TXT_MULTI_MAX, count, options_.multi_max));
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t guid = 0;
-        if (!parse_guid(words[2 + i], guid)) return false;
+        if (!korva::parse_guid(words[2 + i], guid)) return false;
         r.targets.push_back(find(guid));
     }
     r.args.assign(words.begin() + 2 + count, words.end());
 
-    using Address = Operation::Address;
-    if (r.op->address == Address::NONE) return true;
+    using korva::AddressPart;
+    const AddressPart address = korva::op_info(r.op->op).address;
+    if (address == AddressPart::NONE) return true;
     const std::vector<std::string>& args = r.args;
-    const bool sized = r.op->address != Address::AT;
-    if (args.size() < (sized ? 3u : 2u) || !parse_hex(args[0], r.dev) ||
-        (sized && !parse_dec_u32(args[1].c_str(), r.size)) || !parse_hex(args[sized ? 2 : 1], r.offset))
+    const bool sized = address != AddressPart::AT;
+    if (args.size() < (sized ? 3u : 2u) || !korva::parse_word(args[0], r.dev) ||
+        (sized && !parse_dec_u32(args[1].c_str(), r.size)) || !korva::parse_word(args[sized ? 2 : 1], r.offset))
         return false;
     // The words that carry the bytes must be countable without wrapping.
     if (r.size > UINT32_MAX - 3) return false;
-    if (r.op->address != Address::DATA) return true;
+    if (address != AddressPart::DATA) return true;
     if (args.size() != 3 + (size_t(r.size) + 3) / 4) return false;
     for (size_t i = 3; i < args.size(); ++i) {
         uint32_t w = 0;
-        if (!parse_hex(args[i], w)) return false;
+        if (!korva::parse_word(args[i], w)) return false;
         append_be32(r.data, w);
     }
     r.data.resize(r.size);
@@ -418,47 +398,48 @@ std::map<const ServedDevice*, std::string> KorvaServer::inject_faults(const Mult
 }
 
 std::string KorvaServer::answer_device(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
-    if (!r.kind.empty() && (r.kind == "I2c") != d.is_switch) return target_error(2, korvasim_msg::TXT_WRONG_KIND);
+    if (!r.kind.empty() && (r.kind == korva::KIND_I2C) != d.is_switch) return target_error(2, korvasim_msg::TXT_WRONG_KIND);
     return r.op->handle(r, d, held);
 }
 
 std::string KorvaServer::vsd_answer(const MultiRequest&, const ServedDevice& d, OpenDevice&) {
     // The burner would fail the whole request on an answer it cannot split.
-    return fits_in_braces(d.vsd) ? "{" + d.vsd + "}" : target_error(8, korvasim_msg::TXT_VSD_NOT_CARRIED);
+    return korva::fits_in_braces(d.vsd) ? korva::element(d.vsd) : target_error(8, korvasim_msg::TXT_VSD_NOT_CARRIED);
 }
 
-std::string KorvaServer::ack_answer(const MultiRequest&, const ServedDevice&, OpenDevice&) { return "ACK"; }
+std::string KorvaServer::ack_answer(const MultiRequest&, const ServedDevice&, OpenDevice&) { return korva::ACK; }
 
 std::string KorvaServer::burn_image_answer(const MultiRequest&, const ServedDevice&, OpenDevice&) {
     return target_error(3, korvasim_msg::TXT_NOT_SUPPORTED);
 }
 
 std::string KorvaServer::attribute_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
-    if (d.is_switch) return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, r.op->name));
+    if (d.is_switch)
+        return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, korva::op_info(r.op->op).name));
     std::string a;
     if (!held.flash && !open_device(held.flash, d.name, a)) return a;
     const std::string attribute = r.args.empty() ? "" : r.args[0];
-    if (attribute == "sector_size") return std::to_string(held.flash->sector_size());
-    if (attribute == "size") return std::to_string(held.flash->size());
+    if (attribute == korva::ATTR_SECTOR_SIZE) return std::to_string(held.flash->sector_size());
+    if (attribute == korva::ATTR_SIZE) return std::to_string(held.flash->size());
     return target_error(3, format_text(korvasim_msg::TXT_BAD_ATTRIBUTE, attribute.c_str()));
 }
 
 // Reads, writes and erases: a switch's EEPROMs by I2C address, an adapter's
 // flash at device address 0.
 std::string KorvaServer::memory_answer(const MultiRequest& r, const ServedDevice& d, OpenDevice& held) {
-    const std::string name = r.op->name;
+    const int op = r.op->op;
     std::vector<uint8_t> bytes;
     bool ok = true;
     std::string failure, a;
     if (d.is_switch) {
-        if (name != "Read" && name != "Write")
-            return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, name.c_str()));
+        if (op != korva::OP_READ && op != korva::OP_WRITE)
+            return target_error(3, format_text(korvasim_msg::TXT_NOT_FOR_SWITCH, korva::op_info(op).name));
         // An I2C address has seven bits; a wider one would reach another EEPROM.
         if (r.dev > 0x7F) return target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, r.dev));
         if (!held.eeproms && !open_device(held.eeproms, d.name, a)) return a;
         SwitchEeproms& eeproms = *held.eeproms;
-        ok = name == "Read" ? eeproms.read(uint8_t(r.dev), r.offset, r.size, bytes)
-                            : eeproms.write(uint8_t(r.dev), r.offset, r.data);
+        ok = op == korva::OP_READ ? eeproms.read(uint8_t(r.dev), r.offset, r.size, bytes)
+                                  : eeproms.write(uint8_t(r.dev), r.offset, r.data);
         failure = eeproms.err_text();
         // A failed device is opened afresh by its next request, as after a power cut it must be.
         if (!ok) held.eeproms.reset();
@@ -466,16 +447,16 @@ std::string KorvaServer::memory_answer(const MultiRequest& r, const ServedDevice
         if (r.dev != 0) return target_error(3, format_text(korvasim_msg::TXT_BAD_ADDRESS, r.dev));
         if (!held.flash && !open_device(held.flash, d.name, a)) return a;
         AdapterFlash& flash = *held.flash;
-        if (name == "Read") ok = flash.read(r.offset, (r.size + 3) / 4 * 4, bytes);
-        else if (name == "Write") ok = flash.write(r.offset, r.data);
+        if (op == korva::OP_READ) ok = flash.read(r.offset, (r.size + 3) / 4 * 4, bytes);
+        else if (op == korva::OP_WRITE) ok = flash.write(r.offset, r.data);
         else ok = flash.erase(r.offset);
         failure = flash.err_text();
         if (!ok) held.flash.reset();
     }
     if (!ok) return target_error(7, failure);
-    if (name != "Read") return "ACK";
+    if (op != korva::OP_READ) return korva::ACK;
     bytes.resize((bytes.size() + 3) / 4 * 4, 0xFF);
-    a = "{";
-    for (size_t i = 0; i < bytes.size(); i += 4) a += format_text(i ? " 0x%x" : "0x%x", get_be32(bytes.data() + i));
-    return a + "}";
+    std::vector<std::string> words;
+    for (size_t i = 0; i < bytes.size(); i += 4) words.push_back(korva::word_text(get_be32(bytes.data() + i)));
+    return korva::element(korva::join_elements(words));
 }

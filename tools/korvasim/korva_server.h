@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "common/last_error.h"
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 #include "tools/korvasim/served_device.h"
 #include "tools/korvasim/session_link.h"
 #include "tools/korvasim/worker_pool.h"
@@ -80,12 +80,12 @@ private:
     using Clock = std::chrono::steady_clock;
     // A connection and when it came.
     struct Client {
-        int socket = SocketLayer::INVALID;
+        int socket = korva::SocketLayer::INVALID;
         Clock::time_point since;
     };
     // The connection a thread works on and when it must be done with its step.
     struct Watched {
-        int socket = SocketLayer::INVALID;
+        int socket = korva::SocketLayer::INVALID;
         Clock::time_point deadline = Clock::time_point::max();
     };
 
@@ -118,7 +118,7 @@ private:
     std::vector<ServedDevice> devices_;
     std::unordered_map<uint64_t, const ServedDevice*> by_guid_;  // node and port GUIDs
     ServerOptions options_;
-    SocketLayer layer_;
+    korva::SocketLayer layer_;
     int listener_;
     std::atomic<bool> stopping_{false};
     unsigned port_ = 0;

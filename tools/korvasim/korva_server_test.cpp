@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "korva/answers.h"
 #include "netburn/client_socket.h"
 #include "netburn/rom_interface.h"
 #include "tests/support/korva_test_support.h"
@@ -63,11 +64,11 @@ TEST_F(KorvaServerAnswers, RangesOutsideTheMemoryAreRefused) {
 // as the burner's splitter reads them and as Tcl reads them.
 std::string burner_reading(const std::string& answer) {
     try {
-        const std::vector<std::string> elements = Response::TclSplit(answer);
+        const std::vector<std::string> elements = korva::Response::TclSplit(answer);
         std::string out = std::to_string(elements.size()) + "\n";
         for (const std::string& e : elements) out += e + "\n";
         return out;
-    } catch (const KorvaError&) {
+    } catch (const korva::KorvaError&) {
         return "not a list\n";
     }
 }
@@ -179,7 +180,7 @@ const std::string HCA = "hca,node=" + ADAPTER + ",port=0x11,port=0x12,sys=0x13,b
 
 // A client that the test drives line by line, waiting at most wait_ms for each byte.
 std::unique_ptr<ClientSocket> client(unsigned port, int wait_ms = 10000) {
-    auto c = std::make_unique<ClientSocket>(SocketLayer(wait_ms));
+    auto c = std::make_unique<ClientSocket>(korva::SocketLayer(wait_ms));
     c->connect("127.0.0.1", port);
     return c;
 }

@@ -63,15 +63,14 @@ inline constexpr char WARN_REACHABLE[] =
 inline constexpr char ERR_LISTEN_ADDRESS[] = "can't resolve the address to listen on, %s: %s";
 inline constexpr char ERR_LISTEN[] = "can't listen on %s port %u: %s";
 
-// Answers.
-inline constexpr char ANS_UNKNOWN_REQUEST[] = "ERROR 1 {Unknown request: %s}";
-inline constexpr char ANS_BAD_REQUEST[] = "ERROR 2 {Malformed request: %s}";
-inline constexpr char ANS_MULTI_MAX[] = "ERROR 3 {Request names %u devices, the server takes %u}";
-inline constexpr char ANS_NO_MULTI_MAX[] = "ERROR 4 {Multi-device requests are not announced}";
-inline constexpr char ANS_NO_SUCH_GUID[] = "ERROR 5 {%s}";
-inline constexpr char ANS_BUSY[] = "ERROR 6 {Server busy with another client, try again later}";
-inline constexpr char ANS_TOO_LONG[] = "ERROR 7 {Request longer than %zu bytes}";
-inline constexpr char TARGET_ERROR[] = "{TARGET_ERROR %d {%s}}";
+// The texts of the answers; the protocol gives them their form and the code
+// beside each use its number.
+inline constexpr char TXT_UNKNOWN_REQUEST[] = "Unknown request: %s";
+inline constexpr char TXT_BAD_REQUEST[] = "Malformed request: %s";
+inline constexpr char TXT_MULTI_MAX[] = "Request names %u devices, the server takes %u";
+inline constexpr char TXT_NO_MULTI_MAX[] = "Multi-device requests are not announced";
+inline constexpr char TXT_BUSY[] = "Server busy with another client, try again later";
+inline constexpr char TXT_TOO_LONG[] = "Request longer than %zu bytes";
 inline constexpr char TXT_UNKNOWN_GUID[] = "No device with this GUID";
 inline constexpr char TXT_WRONG_KIND[] = "Request of another interface kind than the device's";
 inline constexpr char TXT_INJECTED[] = "Injected failure";

@@ -1,18 +1,15 @@
 #include "tools/korvasim/session_link.h"
 
-#include "netburn/client_socket.h"
+#include "korva/framing.h"
 
 namespace {
-
-constexpr std::string_view NEW_BUF = "NEW_BUF", END_BUF = "END_BUF", CONT_BUF = "CONT_BUF",
-                           TO_BE_CONT = "TO_BE_CONT", NS_CONTINUE = "NsContinue";
 
 // Lines of an answer in one piece; the client joins them.
 constexpr size_t LINE = 65536;
 
 }  // namespace
 
-SessionLink::SessionLink(const SocketLayer& layer, int socket, size_t max_message)
+SessionLink::SessionLink(const korva::SocketLayer& layer, int socket, size_t max_message)
     : layer_(layer), socket_(socket), max_message_(max_message) {}
 
 SessionLink::Got SessionLink::read_line(std::string& line, size_t& budget) {
@@ -36,16 +33,17 @@ SessionLink::Got SessionLink::read_line(std::string& line, size_t& budget) {
 SessionLink::Got SessionLink::receive(std::string& message) {
     message.clear();
     size_t budget = max_message_;
+    korva::Assembly assembly;
     std::string line;
     for (;;) {
         const Got got = read_line(line, budget);
         if (got != Got::MESSAGE) return got;
-        if (line == END_BUF) return Got::MESSAGE;
-        if (line == NEW_BUF) message.clear();
-        else if (line == TO_BE_CONT) {
-            if (!send_lines({NEW_BUF, NS_CONTINUE, END_BUF})) return Got::ENDED;
-        } else if (line != CONT_BUF) {
-            message += line;
+        switch (assembly.take(line)) {
+        case korva::Assembly::Step::DONE: message = std::move(assembly.message()); return Got::MESSAGE;
+        case korva::Assembly::Step::CONTINUE:
+            if (!send_lines(korva::framed(korva::NS_CONTINUE))) return Got::ENDED;
+            break;
+        case korva::Assembly::Step::MORE: break;
         }
     }
 }
@@ -53,18 +51,16 @@ SessionLink::Got SessionLink::receive(std::string& message) {
 bool SessionLink::send(const std::string& answer, bool split) {
     const std::string_view text(answer);
     if (!split) {
-        std::vector<std::string_view> lines{NEW_BUF};
+        std::vector<std::string_view> lines{korva::NEW_BUF};
         for (size_t at = 0; at < text.size() || at == 0; at += LINE) lines.push_back(text.substr(at, LINE));
-        lines.push_back(END_BUF);
+        lines.push_back(korva::END_BUF);
         return send_lines(lines);
     }
-    for (size_t at = 0;; at += ClientSocket::CHUNK) {
-        const bool last = text.size() - at <= ClientSocket::CHUNK;
-        if (!send_lines({at == 0 ? NEW_BUF : CONT_BUF, text.substr(at, ClientSocket::CHUNK), last ? END_BUF : TO_BE_CONT}))
-            return false;
-        if (last) return true;
+    for (korva::Chunks chunks(text);; chunks.next()) {
+        if (!send_lines(chunks.lines())) return false;
+        if (chunks.last()) return true;
         std::string reply;
-        if (receive(reply) != Got::MESSAGE || reply != NS_CONTINUE) return false;
+        if (receive(reply) != Got::MESSAGE || reply != korva::NS_CONTINUE) return false;
     }
 }
 

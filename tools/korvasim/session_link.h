@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 
 class SessionLink {
 public:
     enum class Got { MESSAGE, ENDED, TOO_LONG };
 
-    SessionLink(const SocketLayer& layer, int socket, size_t max_message);
+    SessionLink(const korva::SocketLayer& layer, int socket, size_t max_message);
 
     // One message; the chunks of a continued one are asked for as they come.
     Got receive(std::string& message);
@@ -28,7 +28,7 @@ private:
     Got read_line(std::string& line, size_t& budget);
     bool send_lines(const std::vector<std::string_view>& lines);
 
-    SocketLayer layer_;
+    korva::SocketLayer layer_;
     int socket_;
     size_t max_message_;
     std::string pending_;

@@ -6,4 +6,8 @@
 
 // The open file, or null with `error` set to an errno value, or to 0 when the
 // name is not a regular file.
+namespace fwburn {
+
 FILE* open_regular_file(const char* name, int& error);
+
+}  // namespace fwburn

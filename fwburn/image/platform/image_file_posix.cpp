@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace fwburn {
+
 FILE* open_regular_file(const char* name, int& error) {
     // Not blocking: opening a FIFO would otherwise wait for a writer for ever.
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -27,4 +29,6 @@ FILE* open_regular_file(const char* name, int& error) {
     }
     return file;
 }
+
+}  // namespace fwburn
 #endif

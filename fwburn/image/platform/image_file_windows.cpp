@@ -7,6 +7,8 @@
 
 // Opening never waits here: the names that are not files (devices, pipes)
 // are refused once open, before a read.
+namespace fwburn {
+
 FILE* open_regular_file(const char* name, int& error) {
     FILE* file = fopen(name, "rb");
     if (!file) {
@@ -21,4 +23,6 @@ FILE* open_regular_file(const char* name, int& error) {
     }
     return file;
 }
+
+}  // namespace fwburn
 #endif

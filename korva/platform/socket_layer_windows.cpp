@@ -1,5 +1,5 @@
 #ifdef _WIN32
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 
 // winsock2 before windows.h, which would otherwise bring the old winsock.
 #include <winsock2.h>
@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include "common/system_text.h"
+
+namespace korva {
 
 namespace {
 
@@ -128,4 +130,5 @@ int SocketLayer::last_error() const { return WSAGetLastError(); }
 
 std::string SocketLayer::error_text(int error) const { return system_error_text(unsigned(error)); }
 
+}  // namespace korva
 #endif

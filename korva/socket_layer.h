@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace korva {
+
 class SocketLayer {
 public:
     static constexpr int INVALID = -1;
@@ -64,3 +66,5 @@ private:
     int byte_wait_ms_;
     int answer_wait_ms_;
 };
+
+}  // namespace korva

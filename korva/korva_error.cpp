@@ -1,6 +1,8 @@
-#include "netburn/korva_error.h"
+#include "korva/korva_error.h"
 
 #include <cstdarg>
+
+namespace korva {
 
 void korva_raise(const char* unit, int line, const char* fmt, ...) {
     va_list args;
@@ -9,3 +11,5 @@ void korva_raise(const char* unit, int line, const char* fmt, ...) {
     va_end(args);
     throw KorvaError(std::move(text), unit, line);
 }
+
+}  // namespace korva

@@ -1,5 +1,5 @@
 #ifndef _WIN32
-#include "netburn/socket_layer.h"
+#include "korva/socket_layer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace korva {
 
 int SocketLayer::startup() { return 0; }
 
@@ -122,4 +124,6 @@ void SocketLayer::close(int socket) {
 int SocketLayer::last_error() const { return errno; }
 
 std::string SocketLayer::error_text(int error) const { return strerror(error); }
+
+}  // namespace korva
 #endif

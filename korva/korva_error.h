@@ -1,11 +1,14 @@
-// KorvaError: the one exception type of the remote burner. Every failing
-// operation raises it; the front end catches it and shows only the message.
+// KorvaError: the one exception type of the remote burner and of the protocol
+// it speaks. Every failing operation raises it; the front end catches it and
+// shows only the message.
 #pragma once
 
 #include <exception>
 #include <string>
 
 #include "common/last_error.h"
+
+namespace korva {
 
 class KorvaError : public std::exception {
 public:
@@ -29,5 +32,7 @@ private:
 // argument, never the format.
 [[noreturn]] void korva_raise(const char* unit, int line, const char* fmt, ...) FWSUITE_PRINTF(3, 4);
 
+}  // namespace korva
+
 // Each source file defines KORVA_UNIT as its unit name before using this.
-#define KORVA_FAIL(...) korva_raise(KORVA_UNIT, __LINE__, __VA_ARGS__)
+#define KORVA_FAIL(...) ::korva::korva_raise(KORVA_UNIT, __LINE__, __VA_ARGS__)
