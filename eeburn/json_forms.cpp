@@ -7,6 +7,8 @@
 #include "devaccess/device_catalog.h"
 #include "eeburn/messages.h"
 
+namespace eeburn {
+
 namespace {
 
 JsonObject source_json(const JsonSource& src) {
@@ -88,3 +90,5 @@ void print_supported_switches(bool json) {
     }
     if (json) printf("%s\n", JsonObject().raw("switches", rows.str()).str().c_str());
 }
+
+}  // namespace eeburn

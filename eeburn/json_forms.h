@@ -8,6 +8,8 @@
 
 #include "eeburn/burn/switch_burner.h"
 
+namespace eeburn {
+
 // Where a command read: the image file or the device.
 struct JsonSource {
     const char* source;  // "image file" or "device"
@@ -20,3 +22,5 @@ std::string query_json(const JsonSource& src, const SwitchQuery& q, std::optiona
 std::string verify_json(const JsonSource& src, const SwitchVerify& v, bool ok, const std::string& error);
 // The switches of the device catalogue.
 void print_supported_switches(bool json);
+
+}  // namespace eeburn

@@ -9,6 +9,8 @@
 #include "fwburn/flash/spi_flash.h"
 #include "fwburn/messages.h"
 
+namespace fwburn {
+
 namespace {
 
 using devaccess::DeviceKind;
@@ -79,3 +81,5 @@ void print_supported_parts(bool json) {
     }
     if (json) printf("%s\n", JsonObject().raw("adapters", adapters.str()).raw("flash_parts", parts.str()).str().c_str());
 }
+
+}  // namespace fwburn

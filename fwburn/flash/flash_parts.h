@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace fwburn {
+
 inline constexpr uint16_t CFI_COMMAND_SET_INTEL = 1;
 inline constexpr uint16_t CFI_COMMAND_SET_AMD = 2;
 
@@ -26,3 +28,5 @@ inline constexpr uint32_t CFI_MAX_WRITE_BUFFER = 32;
 inline constexpr uint8_t SPI_SIGNATURE_FIRST = 0x10;  // 128 KiB
 inline constexpr uint8_t SPI_SIGNATURE_LAST = 0x15;   // 4 MiB
 constexpr uint32_t spi_device_size(uint8_t signature) { return 1u << (signature + 1); }
+
+}  // namespace fwburn
